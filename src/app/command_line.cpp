@@ -1,0 +1,163 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+bool parseFloatArg(const char* text, float& out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (std::fabs(v) > 1.0e7) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool parseIntArg(const char* text, long long lo, long long hi, int32_t& out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool parseSize(const char* text, int32_t& w, int32_t& h) {
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr) x = std::strchr(text, 'X');
+    if (x == nullptr) return false;
+    std::string left(text, x);
+    return parseIntArg(left.c_str(), 16, 8192, w) && parseIntArg(x + 1, 16, 8192, h);
+}
+
+bool parseKeyName(const std::string& name, KeyCode& out) {
+    static const struct {
+        const char* name;
+        KeyCode key;
+    } table[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},
+                 {"up", KeyCode::Up},       {"down", KeyCode::Down},
+                 {"escape", KeyCode::Escape}};
+    for (const auto& row : table) {
+        if (name == row.name) {
+            out = row.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+CommandLine failWith(const std::string& message) {
+    CommandLine cl;
+    cl.action = CommandAction::Error;
+    cl.error = "[ERROR] " + message;
+    return cl;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "Usage: velmora-player [CONFIG]\n"
+           "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
+           "                      [--frames N | --duration S] [--key S:KEY]... [CONFIG]\n"
+           "       velmora-player --help | --version\n"
+           "\n"
+           "Plays the show described by CONFIG (default: config.json in the current folder).\n"
+           "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Escape quits.\n"
+           "\n"
+           "Export mode renders the show without a window, on an offscreen GL context, and\n"
+           "writes every frame as DIR/frame_NNNNNN.png (8-bit RGB). Each frame step is 1/fps.\n"
+           "  --export DIR    folder for the frames (created when missing)\n"
+           "  --fps N         frames per second, 1 or more (default 60)\n"
+           "  --size WxH      render size, 16x16 to 8192x8192 (default: the configured size)\n"
+           "  --start T       begin at T seconds, clamped into the show's range\n"
+           "  --frames N      stop after N frames\n"
+           "  --duration S    stop after S seconds of show time\n"
+           "  --key S:KEY     press KEY (right, left, up, down, escape) at S seconds; repeatable\n"
+           "Without a bound the export ends where the show ends; a looping show ends after\n"
+           "one pass (10 s when its timeline has no length).\n";
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine cl;
+    if (argc < 2) return cl;
+    const std::string first = argv[1];
+    // A first argument that is not an option is the configuration path; the rest is ignored.
+    if (first.rfind("--", 0) != 0) {
+        cl.configPath = first;
+        return cl;
+    }
+    if (first == "--help") {
+        cl.action = CommandAction::Help;
+        return cl;
+    }
+    if (first == "--version") {
+        cl.action = CommandAction::Version;
+        return cl;
+    }
+    if (first != "--export") return failWith("Unknown option: " + first);
+
+    ExportOptions& ex = cl.exportOptions;
+    ex.enabled = true;
+    bool haveConfig = false;
+    bool haveFrames = false;
+    bool haveDuration = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            if (haveConfig) return failWith("Unexpected argument: " + arg);
+            cl.configPath = arg;
+            haveConfig = true;
+            continue;
+        }
+        const bool known = arg == "--export" || arg == "--fps" || arg == "--size" ||
+                           arg == "--start" || arg == "--frames" || arg == "--duration" ||
+                           arg == "--key";
+        if (!known) return failWith("Unknown option: " + arg);
+        if (i + 1 >= argc) return failWith("Missing value for " + arg);
+        const char* value = argv[++i];
+        if (arg == "--export") {
+            if (*value == '\0') return failWith("Missing value for --export");
+            ex.dir = value;
+        } else if (arg == "--fps") {
+            if (!parseIntArg(value, 1, 1000, ex.fps))
+                return failWith(std::string("Invalid --fps: ") + value);
+        } else if (arg == "--size") {
+            if (!parseSize(value, ex.width, ex.height))
+                return failWith(std::string("Invalid --size: ") + value);
+        } else if (arg == "--start") {
+            if (!parseFloatArg(value, ex.start))
+                return failWith(std::string("Invalid --start: ") + value);
+            ex.hasStart = true;
+        } else if (arg == "--frames") {
+            if (!parseIntArg(value, 1, 10000000, ex.frames))
+                return failWith(std::string("Invalid --frames: ") + value);
+            haveFrames = true;
+        } else if (arg == "--duration") {
+            if (!parseFloatArg(value, ex.duration) || !(ex.duration > 0.0f))
+                return failWith(std::string("Invalid --duration: ") + value);
+            haveDuration = true;
+        } else {
+            const char* colon = std::strchr(value, ':');
+            ScriptedKey key;
+            if (colon == nullptr || !parseFloatArg(std::string(value, colon).c_str(), key.at) ||
+                key.at < 0.0f || !parseKeyName(colon + 1, key.key))
+                return failWith(std::string("Invalid --key: ") + value);
+            ex.keys.push_back(key);
+        }
+    }
+    if (haveFrames && haveDuration) return failWith("--frames and --duration exclude each other");
+    std::stable_sort(ex.keys.begin(), ex.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+    return cl;
+}
+
+}  // namespace velmora

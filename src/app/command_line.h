@@ -1,0 +1,45 @@
+// The player's command line: the configuration path, --help, --version and the export mode that
+// renders a show headlessly to PNG frames. Parsing is pure; the caller prints and exits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace velmora {
+
+// One key press delivered at the first exported frame whose time reaches `at`.
+struct ScriptedKey {
+    float at = 0.0f;
+    KeyCode key = KeyCode::Escape;
+};
+
+struct ExportOptions {
+    bool enabled = false;
+    std::string dir;
+    int32_t fps = 60;
+    int32_t width = 0;  // 0: the configured size
+    int32_t height = 0;
+    bool hasStart = false;
+    float start = 0.0f;
+    int32_t frames = 0;     // 0: no frame bound
+    float duration = 0.0f;  // 0: no time bound
+    std::vector<ScriptedKey> keys;  // ordered by time, ties in command-line order
+};
+
+enum class CommandAction { Play, Help, Version, Error };
+
+struct CommandLine {
+    CommandAction action = CommandAction::Play;
+    std::string configPath = "config.json";
+    ExportOptions exportOptions;
+    std::string error;  // the whole "[ERROR] ..." line, without its line feed
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+// The usage text, ending in a line feed.
+const char* usageText();
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#include "app/loop_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr float kSeekStep = 10.0f;
+constexpr float kEndMargin = 0.001f;
+constexpr float kEmptyShowExportSeconds = 10.0f;
+
+int32_t framesFor(float seconds, int32_t fps) {
+    // The small margin keeps 1.0 s at 60 fps at 60 frames despite float rounding.
+    double frames = std::ceil(static_cast<double>(seconds) * fps - 1e-4);
+    return static_cast<int32_t>(std::clamp(frames, 1.0, 2.0e9));
+}
+
+}  // namespace
+
+VisualRange computeVisualRange(const std::vector<TimelineEntry>& entries) {
+    VisualRange range;
+    if (entries.empty()) return range;
+    range.start = entries.front().start;
+    for (const TimelineEntry& e : entries) {
+        range.start = std::min(range.start, e.start);
+        range.end = std::max(range.end, e.start + e.duration);
+    }
+    range.duration = range.end - range.start > 0.0f ? range.end - range.start : 0.0f;
+    return range;
+}
+
+float seekUpperBound(const VisualRange& range) {
+    float hi = range.end - kEndMargin;
+    return hi > range.start ? hi : range.start;
+}
+
+float clampSeekTime(float t, const VisualRange& range) {
+    float hi = seekUpperBound(range);
+    if (t > hi) return hi;
+    if (t < range.start) return range.start;
+    return t;
+}
+
+float cappedFrameStep(float elapsed) { return std::min(elapsed, kMaxFrameStep); }
+
+EndAction decideEnd(float t, const VisualRange& range, bool loop) {
+    if (!(range.duration > 0.0f) || !(t >= range.end)) return EndAction::None;
+    return loop ? EndAction::Wrap : EndAction::Stop;
+}
+
+float wrapTime(float t, const VisualRange& range) {
+    return std::fmod(std::max(t - range.start, 0.0f), range.duration) + range.start;
+}
+
+RenderTiming renderTiming(float t, float dt, const VisualRange& range) {
+    RenderTiming timing{t, dt};
+    if (range.start < range.end) {
+        timing.renderTime = std::min(t, seekUpperBound(range));
+        if (t > range.end) timing.dt = 0.0f;
+    }
+    return timing;
+}
+
+void applyWindowEvent(AppState& state, const WindowEvent& event) {
+    switch (event.kind) {
+    case WindowEventKind::Close: requestExit(state, "WM_CLOSE"); return;
+    case WindowEventKind::Quit: requestExit(state, "WM_QUIT"); return;
+    case WindowEventKind::Resized:
+        state.clientWidth = event.width;
+        state.clientHeight = event.height;
+        return;
+    case WindowEventKind::Key: break;
+    }
+    switch (event.key) {
+    case KeyCode::Right: state.pendingSceneStep = 1; break;
+    case KeyCode::Left: state.pendingSceneStep = -1; break;
+    case KeyCode::Up: state.pendingSeek += kSeekStep; break;
+    case KeyCode::Down: state.pendingSeek -= kSeekStep; break;
+    case KeyCode::Escape: requestExit(state, "ESC"); break;
+    }
+}
+
+int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop) {
+    if (options.frames > 0) return options.frames;
+    if (options.duration > 0.0f) return framesFor(options.duration, options.fps);
+    if (!(range.duration > 0.0f)) return framesFor(kEmptyShowExportSeconds, options.fps);
+    return loop ? framesFor(range.duration, options.fps) : 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// The main loop's decisions as pure functions: the visual range of a timeline, the capped frame
+// step, where seeks land, when the show ends or wraps, the time a frame is rendered at, and how
+// long an export runs. The loop itself only sequences these with the platform calls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "config/effect_spec.h"
+#include "platform/window.h"
+
+namespace velmora {
+
+struct AppState;
+struct ExportOptions;
+
+struct VisualRange {
+    float start = 0.0f;
+    float end = 0.0f;
+    float duration = 0.0f;  // end - start when positive, else 0
+};
+
+// Smallest start and largest start + duration (the running maximum starts at 0).
+VisualRange computeVisualRange(const std::vector<TimelineEntry>& entries);
+
+// The largest time a seek may reach: just before the end, so a seek never ends the show.
+float seekUpperBound(const VisualRange& range);
+float clampSeekTime(float t, const VisualRange& range);
+
+// The frame step never exceeds 0.1 s, so a stall slows the show instead of skipping it.
+constexpr float kMaxFrameStep = 0.1f;
+float cappedFrameStep(float elapsed);
+
+enum class EndAction { None, Stop, Wrap };
+EndAction decideEnd(float t, const VisualRange& range, bool loop);
+float wrapTime(float t, const VisualRange& range);
+
+struct RenderTiming {
+    float renderTime = 0.0f;
+    float dt = 0.0f;
+};
+// The last frame before the end is held at the end bound, with no clock advance past it.
+RenderTiming renderTiming(float t, float dt, const VisualRange& range);
+
+// A window event as it reaches the loop: keys become pending requests (Up and Down accumulate,
+// a repeated Right or Left does not), close and quit requests stop it, resizes update the size.
+void applyWindowEvent(AppState& state, const WindowEvent& event);
+
+// How many frames an export writes before it stops by itself; 0 means no bound (a show that
+// does not loop ends at its end). A show without length stops after 10 s rather than never.
+int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop);
+
+}  // namespace velmora

@@ -1,0 +1,133 @@
+#include <cmath>
+#include <cstdio>
+
+#include "app/player_state.h"
+#include "platform/clock.h"
+
+namespace velmora {
+
+void pumpEvents(Player& player) {
+    pumpWindowEvents(player.window, player.events);
+    if (player.exporter.active) deliverScriptedKeys(player.exporter, player.events);
+    for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+}
+
+float nextFrameStep(Player& player) {
+    if (player.exporter.active) return exportFrameStep(player.exporter);
+    const uint64_t now = clockTicks();
+    const float elapsed = static_cast<float>(clockSeconds(player.lastTicks, now));
+    player.lastTicks = now;
+    return cappedFrameStep(elapsed);
+}
+
+void finishFrame(Player& player) {
+    FrameExport& ex = player.exporter;
+    if (ex.active) {
+        if (!writeExportFrame(ex, player.state.clientWidth, player.state.clientHeight)) {
+            requestExit(player.state, "export failed");
+            return;
+        }
+    }
+    presentFrame(player.window);
+    if (ex.active && ex.bound > 0 && ex.written >= ex.bound) requestExit(player.state, "export end");
+}
+
+namespace {
+
+// Applies a pending scene step and seek to the clock; returns the new time.
+float applySeek(Player& player, float tn) {
+    AppState& state = player.state;
+    std::string name;
+    if (state.pendingSceneStep != 0) {
+        SceneMark target = sceneJumpTarget(player.timeline, tn, state.pendingSceneStep);
+        name = target.name;
+        tn = target.start;
+        state.pendingSceneStep = 0;
+    }
+    if (std::fabs(state.pendingSeek) > 0.001f) {
+        tn += state.pendingSeek;
+        state.pendingSeek = 0.0f;
+    }
+    const float t = clampSeekTime(tn, player.range);
+    resyncEntryClocks(player.timeline, t);
+    player.frame.playLog.lastKey.clear();
+    player.lastTicks = clockTicks();
+    if (player.audioAvailable && !player.audio.playFrom(t))
+        std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
+    if (name.empty()) {
+        activeScenes(player.timeline, t, player.frame.scenes);
+        if (!player.frame.scenes.empty()) name = player.frame.scenes.back().name;
+    }
+    std::printf("[SEEK] t=%.3fs scene=%s\n", t, name.empty() ? "(none)" : name.c_str());
+    return t;
+}
+
+}  // namespace
+
+void runNativeLoop(Player& player, float t) {
+    AppState& state = player.state;
+    const VisualRange& range = player.range;
+    for (;;) {
+        pumpEvents(player);
+        if (!state.running) break;
+
+        float dt = nextFrameStep(player);
+        float tn = t + dt;
+        if (state.pendingSceneStep != 0 || std::fabs(state.pendingSeek) > 0.001f)
+            t = applySeek(player, tn);
+        else
+            t = tn;
+
+        const EndAction end = decideEnd(t, range, player.config.loop);
+        if (end == EndAction::Stop) {
+            std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n", range.end);
+            logFinalFrame(player.timeline, seekUpperBound(range));
+            requestExit(state, "native timeline end");
+            break;
+        }
+        if (end == EndAction::Wrap) {
+            t = wrapTime(t, range);
+            if (player.audioAvailable && player.audio.playFrom(t))
+                std::printf("[AUDIO] Loop seek to %.3fs\n", t);
+            loadTimeline(player.timeline, player.config);
+            player.frame.playLog.lastKey.clear();
+        }
+
+        const RenderTiming timing = renderTiming(t, dt, range);
+        drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
+                        state.clientWidth, state.clientHeight);
+        finishFrame(player);
+    }
+}
+
+void runLegacyLoop(Player& player) {
+    AppState& state = player.state;
+    if (player.audioAvailable) player.audio.playFrom(0.0f);
+    size_t index = 0;
+    float sceneClock = 0.0f;
+    loadScene(player.timeline, sceneClock, player.config, index);
+    float duration = sceneDuration(player.config, index);
+    for (;;) {
+        pumpEvents(player);
+        if (!state.running) break;
+
+        const float dt = nextFrameStep(player);
+        sceneClock += dt;
+        if (duration > 0.0f && sceneClock >= duration) {
+            ++index;
+            if (index >= player.config.scenes.size()) {
+                if (!player.config.loop) {
+                    requestExit(state, "legacy timeline end");
+                    break;
+                }
+                index = 0;
+            }
+            loadScene(player.timeline, sceneClock, player.config, index);
+            duration = sceneDuration(player.config, index);
+        }
+        drawLegacyFrame(player.timeline, sceneClock, dt, state.clientWidth, state.clientHeight);
+        finishFrame(player);
+    }
+}
+
+}  // namespace velmora

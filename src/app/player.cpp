@@ -1,0 +1,184 @@
+#include "app/player.h"
+
+#include <cstdio>
+
+#include "app/player_state.h"
+#include "effects/image_layer.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/gl_api.h"
+#include "gpu/texture.h"
+#include "platform/clock.h"
+#include "resources/locator.h"
+#include "text/bitmap_font.h"
+
+namespace velmora {
+
+namespace {
+
+const char* glString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Window or offscreen context. Prints the client-size line either way, so an export's log
+// reads like a windowed run's.
+bool openDisplay(Player& p) {
+    std::string error;
+    const ExportOptions& ex = p.exporter.options;
+    if (p.exporter.active) {
+        const int32_t w = ex.width > 0 ? ex.width : p.config.width;
+        const int32_t h = ex.height > 0 ? ex.height : p.config.height;
+        if (!createOffscreenWindow(w, h, p.window, error)) {
+            std::printf("[ERROR] Cannot create window: %s\n", error.c_str());
+            return false;
+        }
+        std::printf("[WIN] Client size: %dx%d (requested=%dx%d, fullscreen=false)\n",
+                    p.window.clientWidth, p.window.clientHeight, w, h);
+    } else {
+        if (!createPlayerWindow(p.config.width, p.config.height, p.config.fullscreen, p.window,
+                                error)) {
+            std::printf("[ERROR] Cannot create window: %s\n", error.c_str());
+            return false;
+        }
+        // Without a display SDL falls back to its offscreen driver on its own; a show nobody
+        // sees is not what was asked for, unless the driver was chosen on purpose.
+        if (p.window.offscreen && !p.window.videoDriverRequested) {
+            destroyPlayerWindow(p.window);
+            std::printf("[ERROR] Cannot create window: no display (use --export to render "
+                        "without one)\n");
+            return false;
+        }
+    }
+    p.state.clientWidth = p.window.clientWidth;
+    p.state.clientHeight = p.window.clientHeight;
+    return true;
+}
+
+void openAudio(Player& p) {
+    const std::string& path = p.config.audioPath;
+    if (path.empty()) return;
+    if (fileExists(path))
+        p.audioAvailable = p.audio.open(path, p.config.volume, p.config.startOffset);
+    else
+        std::printf("[AUDIO] File not found: %s\n", path.c_str());
+}
+
+VisualRange legacyRange(const PlayerConfig& config) {
+    // A legacy show lasts as long as its scenes together; one endless scene makes it endless.
+    VisualRange range;
+    for (size_t i = 0; i < config.scenes.size(); ++i) {
+        const float d = sceneDuration(config, i);
+        if (!(d > 0.0f)) return VisualRange{};
+        range.end += d;
+    }
+    range.duration = range.end;
+    return range;
+}
+
+void startExport(Player& p, float startTime) {
+    FrameExport& ex = p.exporter;
+    ex.bound = exportFrameBound(ex.options, p.range, p.config.loop);
+    ex.expected = ex.bound;
+    if (ex.expected == 0) {
+        const double frames = static_cast<double>(p.range.end - startTime) * ex.options.fps;
+        ex.expected = frames > 1.0 ? static_cast<int32_t>(frames + 0.999) : 1;
+    }
+    ex.startTicks = clockTicks();
+    ex.lastReportTicks = ex.startTicks;
+}
+
+float nativeStartTime(Player& p) {
+    if (!p.exporter.active || !p.exporter.options.hasStart) return p.range.start;
+    return clampSeekTime(p.exporter.options.start, p.range);
+}
+
+void startNative(Player& p) {
+    loadTimeline(p.timeline, p.config);
+    p.range = computeVisualRange(p.config.entries);
+    std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,
+                p.range.end, p.range.duration);
+    const float start = nativeStartTime(p);
+    if (start != p.range.start) resyncEntryClocks(p.timeline, start);
+    if (p.audioAvailable) {
+        const float audioDuration = p.audio.ready && p.audio.stream ? p.audio.duration : 0.0f;
+        std::printf("[TIMELINE] BASS audio duration=%.3fs; visual/audio delta=%.3fs\n",
+                    audioDuration, p.range.end - audioDuration);
+        if (p.audio.playFrom(start))
+            std::printf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta "
+                        "time)\n",
+                        audioDuration);
+    }
+    std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
+    if (p.exporter.active) startExport(p, start);
+    p.lastTicks = clockTicks();
+    runNativeLoop(p, start);
+}
+
+void startLegacy(Player& p) {
+    p.range = legacyRange(p.config);
+    if (p.exporter.active) startExport(p, 0.0f);
+    p.lastTicks = clockTicks();
+    runLegacyLoop(p);
+}
+
+void shutDown(Player& p) {
+    if (p.audio.ready && p.audio.state == 1) p.audio.close();
+    if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
+    if (p.exporter.active) printExportSummary(p.exporter);
+    std::printf("[EXIT] %s\n", p.state.exitReason.c_str());
+    releaseTimeline(p.timeline);
+    releaseImageTextures();
+    releaseBlitProgram();
+    releaseBitmapFont();
+    releaseFullscreenQuad(sharedFullscreenQuad());
+    destroyPlayerWindow(p.window);
+    std::printf("[DONE]\n");
+}
+
+}  // namespace
+
+int runPlayer(const CommandLine& commandLine) {
+    Player p;
+    p.exporter.active = commandLine.exportOptions.enabled;
+    p.exporter.options = commandLine.exportOptions;
+    const std::string& path = commandLine.configPath;
+
+    // Linux has no process-wide DPI switch; the line keeps the log's shape.
+    std::printf("[WIN] DPI awareness: default (not elevated)\n");
+    if (!fileExists(path)) {
+        std::printf("[ERROR] Config not found: %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("=== Velmora DemoScene - Native Player ===\n");
+    std::printf("[LOAD] %s\n", path.c_str());
+    p.config = loadConfig(path);
+    if (p.config.scenes.empty() && p.config.entries.empty()) {
+        std::printf("[ERROR] No scenes or timeline entries found.\n");
+        return 1;
+    }
+
+    p.state.running = true;
+    p.state.exitReason.clear();
+    if (!openDisplay(p)) return 1;
+    if (!loadGlFunctions(glProcAddress)) {
+        std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
+        destroyPlayerWindow(p.window);
+        return 1;
+    }
+    std::printf("[GL] %s\n", glString(GL_RENDERER));
+    std::printf("[GL] OpenGL %s\n", glString(GL_VERSION));
+    createFullscreenQuad(sharedFullscreenQuad());
+
+    p.baseDir = parentDir(fullPath(path));
+    loadBitmapFont(p.baseDir);
+    openAudio(p);
+
+    if (p.config.native)
+        startNative(p);
+    else
+        startLegacy(p);
+    shutDown(p);
+    return p.exporter.failed ? 1 : 0;
+}
+
+}  // namespace velmora

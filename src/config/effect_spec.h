@@ -1,0 +1,54 @@
+// The flat record of one effect: type, timing, compositing settings, texture inputs and its
+// free-form params. Timeline entries of the configuration are EffectSpecs read from JSON; the
+// composite effects derive further specs for their children. The effect catalogue completes each
+// record with the shader files to use.
+//
+// Does not: validate or clamp anything. Values are stored as written and interpreted by the code
+// that uses them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/json.h"
+
+namespace velmora {
+
+struct PlayerConfig;
+
+struct EffectSpec {
+    std::string id;
+    std::string type;
+    std::string scene;
+    float start = 0.0f;
+    float delay = 0.0f;
+    float duration = 5.0f;
+    bool overlay = false;
+    bool enabled = true;
+    int32_t layer = 0;
+    float alpha = 1.0f;
+    float timeScale = 1.0f;
+    std::string blendMode = "alpha";
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::string bufferAPath;
+    std::string imagePath;
+    std::array<std::string, 4> channels;
+    std::string fallbackImage;
+    std::string baseDir;
+    JsonValue params;
+};
+
+// A timeline entry of the configuration is an effect spec.
+using TimelineEntry = EffectSpec;
+
+// The params keys that may name each input channel's texture, in order of precedence.
+extern const std::array<std::vector<const char*>, 4> channelAliases;
+
+EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
+                              const std::string& baseDir);
+EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix);
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+// The show's description: window settings, music, path aliases, the fallback image, and either
+// a list of scenes played one after another (legacy form) or one timeline of entries with
+// absolute start times (native form). loadConfig reads config.json once at start-up; the result
+// is never modified afterwards.
+//
+// Does not: check that any referenced file exists, or clamp values (the audio player clamps
+// volume and offset).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config/effect_spec.h"
+#include "config/json.h"
+
+namespace velmora {
+
+struct TransitionSpec {
+    std::string type = "fade";
+    float duration = 0.0f;
+    JsonValue params;
+};
+
+struct SceneDef {
+    std::string id;
+    bool enabled = true;
+    std::vector<TimelineEntry> entries;
+};
+
+struct PlayerConfig {
+    int32_t width = 1280;
+    int32_t height = 720;
+    bool fullscreen = false;
+    bool loop = true;
+    bool native = false;
+    std::string audioPath;
+    std::string fallbackImage;
+    float volume = 1.0f;
+    float startOffset = 0.0f;
+    std::unordered_map<std::string, std::string> assets;
+    std::unordered_map<std::string, TransitionSpec> transitions;
+    std::vector<SceneDef> scenes;
+    std::vector<TimelineEntry> entries;
+};
+
+// Never fails: an unreadable file logs its line and yields the defaults with no scenes or entries.
+PlayerConfig loadConfig(const std::string& path);
+
+// What loadConfig does once the file is read: logs baseDir, initialises the shader pack from it
+// (so entries can find their shaders), then reads every section of the parsed description.
+PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir);
+
+// The folder of the description, against which every relative path of the show is resolved:
+// everything before the last '/' or '\\' of its full path, "." when that is empty or absent.
+std::string configBaseDir(const std::string& configPath);
+
+// Resolves an "@alias" through config.assets, turns separators native and joins relative paths
+// to baseDir. Absolute paths are returned as they are.
+std::string resolveAssetPath(const std::string& path, const PlayerConfig& config,
+                             const std::string& baseDir);
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+// How an effect type finds its shader files: the folder of each type, the built-in file names,
+// the CPU-only types, the glitch styles, and the search that fills an EffectSpec's vertex,
+// fragment and BufferA paths (pack first, then disk, through the locator).
+//
+// Does not: read or compile shader sources (the effect instance does), or log.
+#pragma once
+
+#include <string>
+
+#include "config/effect_spec.h"
+
+namespace velmora {
+
+std::string effectFolderName(const std::string& type);
+// The built-in file name of a type for ".vert" or ".frag"; empty when it has none.
+std::string builtinShaderNames(const std::string& type, const std::string& ext);
+bool isCpuOnlyType(const std::string& type);
+std::string glitchStyleBase(const std::string& style);
+std::string findEffectFolder(const std::string& baseDir, const std::string& type);
+
+void resolveShaderPaths(EffectSpec& spec);
+void resolveGlitchStyle(EffectSpec& spec);
+
+}  // namespace velmora

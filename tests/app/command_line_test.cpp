@@ -1,0 +1,78 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "velmora-player");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, PlayModeTakesFirstArgumentAsConfigAndIgnoresTheRest) {
+    EXPECT_EQ(parse({}).configPath, "config.json");
+    CommandLine cl = parse({"shows/a.json", "--bogus", "extra"});
+    EXPECT_EQ(cl.action, CommandAction::Play);
+    EXPECT_EQ(cl.configPath, "shows/a.json");
+    EXPECT_FALSE(cl.exportOptions.enabled);
+    EXPECT_EQ(parse({"--help"}).action, CommandAction::Help);
+    EXPECT_EQ(parse({"--version"}).action, CommandAction::Version);
+}
+
+TEST(CommandLine, ExportOptionsAreRead) {
+    CommandLine cl = parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start",
+                            "12.5", "--frames", "90", "--key", "2:up", "--key", "1:escape",
+                            "show/config.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    const ExportOptions& ex = cl.exportOptions;
+    EXPECT_TRUE(ex.enabled);
+    EXPECT_EQ(ex.dir, "out");
+    EXPECT_EQ(ex.fps, 30);
+    EXPECT_EQ(ex.width, 320);
+    EXPECT_EQ(ex.height, 180);
+    EXPECT_TRUE(ex.hasStart);
+    EXPECT_FLOAT_EQ(ex.start, 12.5f);
+    EXPECT_EQ(ex.frames, 90);
+    EXPECT_EQ(cl.configPath, "show/config.json");
+    ASSERT_EQ(ex.keys.size(), 2u);
+    EXPECT_EQ(ex.keys[0].key, KeyCode::Escape);  // ordered by time
+    EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
+}
+
+TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "[ERROR] Unknown option: --frobnicate"},
+        {{"--export", "d", "--nope"}, "[ERROR] Unknown option: --nope"},
+        {{"--export"}, "[ERROR] Missing value for --export"},
+        {{"--export", "d", "--fps"}, "[ERROR] Missing value for --fps"},
+        {{"--export", "d", "--fps", "0"}, "[ERROR] Invalid --fps: 0"},
+        {{"--export", "d", "--fps", "abc"}, "[ERROR] Invalid --fps: abc"},
+        {{"--export", "d", "--size", "8x8"}, "[ERROR] Invalid --size: 8x8"},
+        {{"--export", "d", "--size", "9000x100"}, "[ERROR] Invalid --size: 9000x100"},
+        {{"--export", "d", "--size", "640"}, "[ERROR] Invalid --size: 640"},
+        {{"--export", "d", "--key", "1:space"}, "[ERROR] Invalid --key: 1:space"},
+        {{"--export", "d", "--key", "up"}, "[ERROR] Invalid --key: up"},
+        {{"--export", "d", "--start", "nan"}, "[ERROR] Invalid --start: nan"},
+        {{"--export", "d", "--duration", "-1"}, "[ERROR] Invalid --duration: -1"},
+        {{"--export", "d", "--frames", "2", "--duration", "1"},
+         "[ERROR] --frames and --duration exclude each other"},
+        {{"--export", "d", "a.json", "b.json"}, "[ERROR] Unexpected argument: b.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        CommandLine cl = parse(c.args);
+        EXPECT_EQ(cl.action, CommandAction::Error);
+        EXPECT_EQ(cl.error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace velmora

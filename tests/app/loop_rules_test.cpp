@@ -1,0 +1,132 @@
+#include "app/loop_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+
+namespace velmora {
+namespace {
+
+TimelineEntry entry(float start, float duration) {
+    TimelineEntry e;
+    e.start = start;
+    e.duration = duration;
+    return e;
+}
+
+TEST(LoopRules, VisualRange) {
+    VisualRange r = computeVisualRange({entry(2, 10), entry(1, 3), entry(5, 20)});
+    EXPECT_FLOAT_EQ(r.start, 1);
+    EXPECT_FLOAT_EQ(r.end, 25);
+    EXPECT_FLOAT_EQ(r.duration, 24);
+
+    // All durations zero or negative: the show has no length.
+    r = computeVisualRange({entry(3, 0), entry(4, -1)});
+    EXPECT_FLOAT_EQ(r.start, 3);
+    EXPECT_FLOAT_EQ(r.end, 3);
+    EXPECT_FLOAT_EQ(r.duration, 0);
+
+    r = computeVisualRange({});
+    EXPECT_FLOAT_EQ(r.start, 0);
+    EXPECT_FLOAT_EQ(r.duration, 0);
+}
+
+TEST(LoopRules, SeeksClampInsideTheRange) {
+    const VisualRange r{0.0f, 60.0f, 60.0f};
+    struct Case {
+        float requested, expected;
+    } cases[] = {{65.0f, 59.999f}, {-7.0f, 0.0f}, {30.0f, 30.0f}, {59.999f, 59.999f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_FLOAT_EQ(clampSeekTime(c.requested, r), c.expected);
+    }
+    // Without length, every seek lands on the start.
+    const VisualRange empty{4.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(clampSeekTime(100.0f, empty), 4.0f);
+    EXPECT_FLOAT_EQ(clampSeekTime(-100.0f, empty), 4.0f);
+}
+
+TEST(LoopRules, EndWrapAndRenderTime) {
+    const VisualRange r{2.0f, 12.0f, 10.0f};
+    EXPECT_EQ(decideEnd(11.99f, r, false), EndAction::None);
+    EXPECT_EQ(decideEnd(12.0f, r, false), EndAction::Stop);
+    EXPECT_EQ(decideEnd(12.5f, r, true), EndAction::Wrap);
+    EXPECT_EQ(decideEnd(1e9f, VisualRange{0, 0, 0}, false), EndAction::None);
+    EXPECT_NEAR(wrapTime(12.5f, r), 2.5f, 1e-5f);
+    EXPECT_NEAR(wrapTime(25.0f, r), 5.0f, 1e-5f);
+
+    RenderTiming held = renderTiming(12.3f, 0.016f, r);
+    EXPECT_FLOAT_EQ(held.renderTime, 11.999f);
+    EXPECT_FLOAT_EQ(held.dt, 0.0f);
+    RenderTiming normal = renderTiming(5.0f, 0.016f, r);
+    EXPECT_FLOAT_EQ(normal.renderTime, 5.0f);
+    EXPECT_FLOAT_EQ(normal.dt, 0.016f);
+}
+
+TEST(LoopRules, FrameStepIsCapped) {
+    EXPECT_FLOAT_EQ(cappedFrameStep(2.0f), 0.1f);
+    EXPECT_FLOAT_EQ(cappedFrameStep(0.016f), 0.016f);
+}
+
+WindowEvent key(KeyCode code) {
+    WindowEvent e;
+    e.kind = WindowEventKind::Key;
+    e.key = code;
+    return e;
+}
+
+TEST(LoopRules, WindowEventsReachTheState) {
+    AppState s;
+    s.running = true;
+    for (int i = 0; i < 3; ++i) applyWindowEvent(s, key(KeyCode::Up));
+    EXPECT_FLOAT_EQ(s.pendingSeek, 30.0f);
+    for (int i = 0; i < 3; ++i) applyWindowEvent(s, key(KeyCode::Down));
+    EXPECT_FLOAT_EQ(s.pendingSeek, 0.0f);
+    applyWindowEvent(s, key(KeyCode::Right));
+    applyWindowEvent(s, key(KeyCode::Right));  // a repeat does not accumulate
+    EXPECT_EQ(s.pendingSceneStep, 1);
+    applyWindowEvent(s, key(KeyCode::Left));
+    EXPECT_EQ(s.pendingSceneStep, -1);
+
+    WindowEvent resize;
+    resize.kind = WindowEventKind::Resized;
+    resize.width = 640;
+    resize.height = 360;
+    applyWindowEvent(s, resize);
+    EXPECT_EQ(s.clientWidth, 640);
+    EXPECT_EQ(s.clientHeight, 360);
+    EXPECT_TRUE(s.running);
+
+    // Escape, then the quit that follows it: the first reason stays.
+    applyWindowEvent(s, key(KeyCode::Escape));
+    WindowEvent quit;
+    quit.kind = WindowEventKind::Quit;
+    applyWindowEvent(s, quit);
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.exitReason, "ESC");
+
+    AppState closed;
+    WindowEvent close;
+    close.kind = WindowEventKind::Close;
+    applyWindowEvent(closed, close);
+    EXPECT_EQ(closed.exitReason, "WM_CLOSE");
+}
+
+TEST(LoopRules, ExportBound) {
+    ExportOptions ex;
+    ex.fps = 60;
+    const VisualRange show{0.0f, 2.5f, 2.5f};
+    EXPECT_EQ(exportFrameBound(ex, show, false), 0);    // ends with the show
+    EXPECT_EQ(exportFrameBound(ex, show, true), 150);   // one pass
+    EXPECT_EQ(exportFrameBound(ex, VisualRange{}, true), 600);
+    EXPECT_EQ(exportFrameBound(ex, VisualRange{}, false), 600);
+    ex.duration = 1.0f;
+    EXPECT_EQ(exportFrameBound(ex, show, false), 60);
+    ex.duration = 0.0f;
+    ex.frames = 7;
+    EXPECT_EQ(exportFrameBound(ex, show, true), 7);
+}
+
+}  // namespace
+}  // namespace velmora
