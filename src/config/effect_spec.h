@@ -51,4 +51,4 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
                               const std::string& baseDir);
 EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix);
 
-}  // namespace velmora
+} // namespace velmora

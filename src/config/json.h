@@ -24,7 +24,7 @@ struct JsonValue {
     double number = 0.0;
     std::string string;
     std::vector<JsonValue> array;
-    std::vector<JsonMember> object;  // ordered; duplicate keys kept, lookups find the first
+    std::vector<JsonMember> object; // ordered; duplicate keys kept, lookups find the first
 };
 
 struct JsonMember {
@@ -51,4 +51,4 @@ float jsonFloat(const JsonValue& value, float fallback);
 int32_t jsonInt(const JsonValue& value, int32_t fallback);
 bool jsonBool(const JsonValue& value, bool fallback);
 
-}  // namespace velmora
+} // namespace velmora

@@ -61,4 +61,4 @@ std::string configBaseDir(const std::string& configPath);
 std::string resolveAssetPath(const std::string& path, const PlayerConfig& config,
                              const std::string& baseDir);
 
-}  // namespace velmora
+} // namespace velmora

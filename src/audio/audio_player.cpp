@@ -1,0 +1,158 @@
+#include "audio/audio_player.h"
+
+#include "audio/quiet_libraries.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+// About 23 ms at 44.1 kHz: short enough for a prompt seek, long enough not to underrun.
+constexpr int kChunkSamples = 1024;
+// The mixer channel that plays a WAV file's samples.
+constexpr int kSampleChannel = 0;
+
+// --- failure lines ----------------------------------------------------------------------
+
+void printFailureReason(const char* reason) {
+    std::printf("[AUDIO] %s\n", (reason && *reason) ? reason : "unknown error");
+}
+
+void printDeviceFailure(AudioError code, const char* reason) {
+    std::printf("[AUDIO] BASS_Init failed (err=%lu)\n", static_cast<unsigned long>(code));
+    printFailureReason(reason);
+}
+
+void printStreamFailure(const std::string& path, AudioError code, const char* reason) {
+    std::printf("[AUDIO] BASS_StreamCreateFile failed: %s (err=%lu)\n", path.c_str(),
+                static_cast<unsigned long>(code));
+    printFailureReason(reason);
+}
+
+// --- device and music -------------------------------------------------------------------
+
+// Output device at 44.1 kHz stereo; SDL converts whatever the file holds to it.
+bool openDevice() {
+    SDL_ClearError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        printDeviceFailure(AudioError::NoAudioDriver, SDL_GetError());
+        return false;
+    }
+    quietAudioLibraries();
+    SDL_ClearError();
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkSamples, nullptr, 0) != 0) {
+        printDeviceFailure(AudioError::DeviceOpen, Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void closeDevice() {
+    Mix_CloseAudio();
+    // Unloads the decoder libraries SDL_mixer loaded on demand.
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Mix_LoadMUS reports an unreadable file and an undecodable one alike; testing readability
+// first gives the two their own codes.
+Mix_Music* openStream(const std::string& path) {
+    SDL_ClearError();
+    SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb");
+    if (!probe) {
+        printStreamFailure(path, AudioError::FileOpen, SDL_GetError());
+        return nullptr;
+    }
+    SDL_RWclose(probe);
+    SDL_ClearError();
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) printStreamFailure(path, AudioError::FileFormat, Mix_GetError());
+    return music;
+}
+
+// Plays `samples` from `position` seconds on the sample channel, through a view that shares
+// their memory. False when nothing is left to play from there.
+bool playSamplesFrom(Mix_Chunk* samples, Mix_Chunk*& view, double position) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&frequency, &format, &channels)) return false;
+    const Uint64 frameBytes = Uint64{SDL_AUDIO_BITSIZE(format)} / 8 * Uint64(channels);
+    const Uint64 offset = Uint64(std::llround(position * frequency)) * frameBytes;
+    if (offset >= samples->alen) return false;
+    if (view) Mix_FreeChunk(view);
+    view = Mix_QuickLoad_RAW(samples->abuf + offset, samples->alen - Uint32(offset));
+    return view && Mix_PlayChannel(kSampleChannel, view, 0) == kSampleChannel;
+}
+
+} // namespace
+
+// --- public -----------------------------------------------------------------------------
+
+bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
+    if (!openDevice()) return false;
+    Mix_Music* music = openStream(path);
+    if (!music) {
+        closeDevice();
+        return false;
+    }
+
+    state = 1;
+    ready = true;
+    deviceOpen = true;
+    volume = std::clamp(volumeIn, 0.0f, 1.0f);
+    startOffset = std::max(startOffsetIn, 0.0f);
+    // Negative when the decoder cannot tell the length.
+    const double length = Mix_MusicDuration(music);
+    duration = length > 0.0 ? static_cast<float>(length) : 0.0f;
+
+    // A WAV file that cannot be held in memory still streams, positioned to whole seconds.
+    if (Mix_GetMusicType(music) == MUS_WAV) samples = Mix_LoadWAV(path.c_str());
+    if (samples) {
+        Mix_FreeMusic(music);
+    } else {
+        stream = music;
+    }
+
+    const int level = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+    Mix_VolumeMusic(level);
+    Mix_Volume(kSampleChannel, level);
+
+    std::printf("[AUDIO] BASS ready: %s (vol=%.0f%%, startOffset=%.3fs, duration=%.3fs)\n",
+                path.c_str(), volume * 100.0f, startOffset, duration);
+    return true;
+}
+
+bool AudioPlayer::playFrom(float t) {
+    if (!ready || state != 1 || !deviceOpen) return false;
+    Mix_HaltMusic();
+    Mix_HaltChannel(kSampleChannel);
+    const double position = std::max(static_cast<double>(startOffset) + t, 0.0);
+    // Decoders disagree past the end (some fail, MP3 plays silence); refuse it for all alike.
+    if (duration > 0.0f && position >= duration) return false;
+    if (samples) return playSamplesFrom(samples, samplesFrom, position);
+    // Plays once from the position; fails, leaving the music stopped, when the decoder
+    // refuses the position.
+    return Mix_FadeInMusicPos(stream, 1, 0, position) == 0;
+}
+
+void AudioPlayer::close() {
+    if (!ready || state != 1) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(kSampleChannel);
+    if (stream) Mix_FreeMusic(stream);
+    if (samplesFrom) Mix_FreeChunk(samplesFrom);
+    if (samples) Mix_FreeChunk(samples);
+    if (deviceOpen) closeDevice();
+    *this = AudioPlayer{};
+}
+
+} // namespace velmora

@@ -1,0 +1,104 @@
+#include "config/effect_spec.h"
+
+#include "config/player_config.h"
+#include "effects/catalogue.h"
+#include "resources/locator.h"
+
+namespace velmora {
+
+const std::array<std::vector<const char*>, 4> channelAliases = {{
+    {"image", "imagePath", "texture", "channel0", "iChannel0", "uTex", "uTexture", "uBackground",
+     "uTexA"},
+    {"channel1", "iChannel1", "uTexB"},
+    {"channel2", "iChannel2"},
+    {"channel3", "iChannel3"},
+}};
+
+namespace {
+
+// The first alias of the channel whose value is a string; a key of another kind is passed over.
+const JsonValue* channelValue(const JsonValue& params, size_t channel) {
+    for (const char* key : channelAliases[channel]) {
+        const JsonValue& value = jsonGet(params, key);
+        if (value.type == JsonType::String) return &value;
+    }
+    return nullptr;
+}
+
+// Reads the compositing settings every effect shares from its params object.
+void readCommonParams(EffectSpec& spec) {
+    spec.alpha = jsonFloat(jsonGet(spec.params, "alpha"), 1.0f);
+    spec.timeScale = jsonFloat(jsonGet(spec.params, "timeScale"), 1.0f);
+    spec.blendMode = jsonString(jsonGet(spec.params, "blendMode"), "alpha");
+}
+
+// A sub-effect has no alias map: an "@" path is kept as written for its own effect to interpret.
+std::string resolveChildPath(const std::string& path, const std::string& baseDir) {
+    std::string native = toNativeSeparators(path);
+    if (!native.empty() && native[0] == '@') return native;
+    if (isAbsolutePath(native)) return native;
+    return joinPath(baseDir, native);
+}
+
+void completeShaderPaths(EffectSpec& spec) {
+    resolveShaderPaths(spec);
+    resolveGlitchStyle(spec);
+}
+
+} // namespace
+
+EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
+                              const std::string& baseDir) {
+    EffectSpec spec;
+    spec.baseDir = baseDir;
+    spec.fallbackImage = config.fallbackImage;
+    spec.id = jsonString(jsonGet(entry, "id"), "");
+    spec.type = jsonString(jsonGet(entry, "type"), "");
+    spec.scene = jsonString(jsonGet(entry, "scene"), "");
+    spec.start = jsonFloat(jsonGet(entry, "start"), 0.0f);
+    spec.delay = jsonFloat(jsonGet(entry, "delay"), 0.0f);
+    spec.duration = jsonFloat(jsonGet(entry, "duration"), 5.0f);
+    spec.overlay = jsonBool(jsonGet(entry, "overlay"), false);
+    spec.layer = jsonInt(jsonGet(entry, "layer"), 0);
+    spec.enabled = jsonBool(jsonGet(entry, "enabled"), true);
+    spec.params = jsonGet(entry, "params");
+
+    if (spec.params.type == JsonType::Object) {
+        readCommonParams(spec);
+        for (size_t c = 0; c < spec.channels.size(); ++c) {
+            if (const JsonValue* value = channelValue(spec.params, c)) {
+                spec.channels[c] = resolveAssetPath(value->string, config, baseDir);
+            }
+        }
+        spec.imagePath = spec.channels[0];
+    }
+    completeShaderPaths(spec);
+    return spec;
+}
+
+EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix) {
+    EffectSpec spec;
+    spec.baseDir = parent.baseDir;
+    spec.fallbackImage = parent.fallbackImage;
+    spec.id = parent.id + "_" + suffix;
+    spec.type = jsonString(jsonGet(child, "type"), "");
+    spec.scene = parent.scene;
+    spec.start = parent.start;
+    spec.duration = parent.duration;
+    spec.layer = parent.layer;
+    spec.params = jsonGet(child, "params");
+
+    if (spec.params.type == JsonType::Object) {
+        readCommonParams(spec);
+        for (size_t c = 0; c < spec.channels.size(); ++c) {
+            if (const JsonValue* value = channelValue(spec.params, c)) {
+                spec.channels[c] = resolveChildPath(value->string, spec.baseDir);
+            }
+        }
+        spec.imagePath = spec.channels[0];
+    }
+    completeShaderPaths(spec);
+    return spec;
+}
+
+} // namespace velmora

@@ -1,0 +1,178 @@
+#include "config/player_config.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "resources/locator.h"
+#include "resources/shader_pack.h"
+
+namespace velmora {
+
+namespace {
+
+const char* const kNativeSchema = "native-runtime/v1";
+const char* const kDefaultFallbackImage = "assets/images/Logo.png";
+
+// ---------------------------------------------------------------------------------------------
+// Sections of the description
+
+void readGlobals(const JsonValue& root, PlayerConfig& config) {
+    const JsonValue& globals = jsonGet(root, "globals");
+    if (globals.type != JsonType::Object) return;
+    config.width = jsonInt(jsonGet(globals, "width"), 1280);
+    config.height = jsonInt(jsonGet(globals, "height"), 720);
+    config.fullscreen = jsonBool(jsonGet(globals, "fullscreen"), false);
+    config.loop = jsonBool(jsonGet(globals, "loop"), true);
+}
+
+void readAssets(const JsonValue& root, PlayerConfig& config) {
+    const JsonValue& assets = jsonGet(root, "assets");
+    if (assets.type != JsonType::Object) return;
+    for (const JsonMember& member : assets.object) {
+        if (member.value.type == JsonType::String) config.assets[member.key] = member.value.string;
+    }
+}
+
+void readAudio(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+    const JsonValue& audio = jsonGet(root, "audio");
+    if (audio.type != JsonType::Object) return;
+    std::string path = jsonString(jsonGet(audio, "path"), "");
+    if (!path.empty()) config.audioPath = resolveAssetPath(path, config, baseDir);
+    config.volume = jsonFloat(jsonGet(audio, "volume"), 1.0f);
+    config.startOffset = jsonFloat(jsonGet(audio, "startOffset"), 0.0f);
+}
+
+void readFallbackImage(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+    std::string image = jsonString(jsonGet(root, "fallbackImage"), "");
+    if (image.empty()) image = jsonString(jsonGet(root, "imagePath"), "");
+    if (image.empty()) image = kDefaultFallbackImage;
+    config.fallbackImage = resolveAssetPath(image, config, baseDir);
+}
+
+std::vector<TimelineEntry> readEnabledEntries(const JsonValue& list, const PlayerConfig& config,
+                                              const std::string& baseDir) {
+    std::vector<TimelineEntry> entries;
+    for (const JsonValue& element : list.array) {
+        TimelineEntry entry = parseTimelineEntry(element, config, baseDir);
+        if (entry.enabled) entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void readScenes(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+    const JsonValue& scenes = jsonGet(root, "scenes");
+    if (scenes.type != JsonType::Array) return;
+    for (const JsonValue& element : scenes.array) {
+        SceneDef scene;
+        scene.id = jsonString(jsonGet(element, "id"), "");
+        scene.enabled = jsonBool(jsonGet(element, "enabled"), true);
+        const JsonValue& entries = jsonGet(element, "entries");
+        if (entries.type == JsonType::Array) {
+            scene.entries = readEnabledEntries(entries, config, baseDir);
+        }
+        if (scene.enabled && !scene.entries.empty()) config.scenes.push_back(std::move(scene));
+    }
+}
+
+// A start that is not a number sorts after every other start, so the order stays a strict weak
+// ordering (the sort would otherwise run past the ends of the list).
+bool startsBefore(float a, float b) {
+    bool aNan = std::isnan(a);
+    bool bNan = std::isnan(b);
+    if (aNan || bNan) return !aNan && bNan;
+    return a < b;
+}
+
+bool playsBefore(const TimelineEntry& a, const TimelineEntry& b) {
+    if (startsBefore(a.start, b.start)) return true;
+    if (startsBefore(b.start, a.start)) return false;
+    if (a.overlay != b.overlay) return !a.overlay;
+    return a.layer < b.layer;
+}
+
+void readTimeline(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+    const JsonValue& entries = jsonGet(root, "entries");
+    if (entries.type != JsonType::Array) return;
+    config.native = true;
+    config.entries = readEnabledEntries(entries, config, baseDir);
+    std::sort(config.entries.begin(), config.entries.end(), playsBefore);
+}
+
+void readTransitions(const JsonValue& root, PlayerConfig& config) {
+    const JsonValue& transitions = jsonGet(root, "transitions");
+    if (transitions.type != JsonType::Object) return;
+    for (const JsonMember& member : transitions.object) {
+        TransitionSpec spec;
+        spec.type = jsonString(jsonGet(member.value, "type"), "fade");
+        spec.duration = jsonFloat(jsonGet(member.value, "duration"), 0.0f);
+        spec.params = jsonGet(member.value, "params");
+        config.transitions[member.key] = std::move(spec);
+    }
+    if (!config.transitions.empty()) {
+        std::printf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+std::string configBaseDir(const std::string& configPath) {
+    size_t slash = configPath.find_last_of("/\\");
+    if (slash == std::string::npos || slash == 0) return ".";
+    return configPath.substr(0, slash);
+}
+
+PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {
+    PlayerConfig config;
+    std::printf("[CONFIG] baseDir = %s\n", baseDir.c_str());
+    // Entry parsing looks shaders up, so the pack must be loaded first.
+    initShaderPack(baseDir);
+
+    std::string schema = jsonString(jsonGet(root, "schemaVersion"), "");
+    if (schema == kNativeSchema) {
+        config.native = true;
+        std::printf("[CONFIG] native runtime schema: %s\n", schema.c_str());
+    }
+    readGlobals(root, config);
+    // Aliases and the fallback image come before anything that resolves a path, and entries see
+    // the configuration as built so far.
+    readAssets(root, config);
+    readAudio(root, config, baseDir);
+    readFallbackImage(root, config, baseDir);
+    readScenes(root, config, baseDir);
+    readTimeline(root, config, baseDir);
+    readTransitions(root, config);
+
+    std::printf("[CONFIG] %d scenes, %d timeline entries, %dx%d %s%s\n",
+                static_cast<int>(config.scenes.size()), static_cast<int>(config.entries.size()),
+                config.width, config.height, config.fullscreen ? "fullscreen" : "windowed",
+                config.loop ? " loop" : "");
+    return config;
+}
+
+PlayerConfig loadConfig(const std::string& path) {
+    std::string full = fullPath(path);
+    std::string text = readTextFile(full);
+    if (text.empty()) {
+        std::printf("[ERROR] Cannot read %s\n", full.c_str());
+        return PlayerConfig();
+    }
+    return configFromJson(parseJson(text), configBaseDir(full));
+}
+
+std::string resolveAssetPath(const std::string& path, const PlayerConfig& config,
+                             const std::string& baseDir) {
+    std::string resolved = path;
+    if (!resolved.empty() && resolved[0] == '@') {
+        auto alias = config.assets.find(resolved.substr(1));
+        if (alias != config.assets.end()) resolved = alias->second;
+    }
+    resolved = toNativeSeparators(resolved);
+    if (isAbsolutePath(resolved)) return resolved;
+    return joinPath(baseDir, resolved);
+}
+
+} // namespace velmora

@@ -1,0 +1,209 @@
+#include "effects/catalogue.h"
+
+#include <cctype>
+#include <vector>
+
+#include "resources/locator.h"
+
+namespace velmora {
+
+namespace {
+
+struct NamePair {
+    const char* key;
+    const char* value;
+};
+
+struct BuiltinNames {
+    const char* type;
+    const char* vert;
+    const char* frag;
+};
+
+// The spelling "Basicl" is how the files are named in shows; it must stay.
+constexpr BuiltinNames kBuiltinNames[] = {
+    {"rotozoom", "OldSchoolRotozoom.vert", "OldSchoolRotozoom.frag"},
+    {"rotozoombasic", "BasiclRotozoom.vert", "BasiclRotozoom.frag"},
+    {"overlayer", "Overlayer.vert", "Overlayer.frag"},
+    {"lowerthird", "LowerThird.vert", "LowerThird.frag"},
+    {"creditroll", "LowerThird.vert", "LowerThird.frag"},
+    {"shapetext", "ShapeText.vert", "ShapeText.frag"},
+};
+
+constexpr NamePair kFolderNames[] = {
+    {"overlayer", "starfields"}, {"rotozoom", "rotozoom"}, {"rotozoombasic", "rotozoom"},
+    {"lowerthird", "Text"},      {"creditroll", "Text"},   {"shapetext", "Text"},
+};
+
+constexpr const char* kCpuOnlyTypes[] = {"neon_text", "chaineffect5lines", "dynamicsplit",
+                                         "rotatingcube"};
+
+constexpr NamePair kGlitchStyles[] = {
+    {"vhstape", "GlitchVHSTape"},
+    {"rain", "GlitchRain"},
+    {"pattern", "GlitchPattern"},
+    {"rainingblood", "GlitchRainingBlood"},
+    {"glitchboi", "GlitchBoi"},
+    {"sinewave", "GlitchSineWave"},
+    {"rgbsplit", "GlitchRGBSplit"},
+    {"gridvid", "GlitchGridVid"},
+    {"moving", "GlitchMoving"},
+    {"signal", "GlitchSignal"},
+    {"blurmist", "GlitchBlurMist"},
+    {"sw", "GlitchSW"},
+    {"hardcode", "GlitchHardcode"},
+    {"brokentv", "GlitchBrokenTV"},
+    {"liquiddos", "GlitchLiquidDOS"},
+    {"memleak", "GlitchMemleak"},
+    {"crttube", "CRTTube"},
+    {"pixel", "GlitchPixel"},
+    {"chromaticaberration", "GlitchChromaticAberration"},
+    {"retrobn", "GlitchRetroBN"},
+};
+
+std::string toLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The shader folder under one resource root.
+std::string shaderFolder(const std::string& root, const std::string& folder) {
+    return joinPath(joinPath(joinPath(root, "assets"), "shaders"), folder);
+}
+
+std::string resourceRoot(const std::string& baseDir) {
+    return joinPath(baseDir, "DemoSceneResources");
+}
+
+// The first candidate that exists in dir, as dir joined with it; empty when none does.
+std::string firstExisting(const std::string& dir, const std::vector<std::string>& candidates) {
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) continue;
+        const std::string path = joinPath(dir, candidate);
+        if (fileExists(path)) return path;
+    }
+    return std::string();
+}
+
+// Files of a second pass (BufferA.frag and its kind) are not the effect's main fragment shader.
+// Only the file name is tested, ignoring case: pack listings come back lowercased and the show's
+// own folder name may well contain the word.
+bool isBufferPassFile(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return toLower(name).find("buffer") != std::string::npos;
+}
+
+// The params "style" string. The first member of that name decides: a value of another kind
+// counts as no style, as for every JSON read in the player.
+std::string styleOf(const JsonValue& params) {
+    for (const JsonMember& member : params.object) {
+        if (member.key != "style") continue;
+        return member.value.type == JsonType::String ? member.value.string : std::string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string effectFolderName(const std::string& type) {
+    const std::string lowered = toLower(type);
+    for (const NamePair& pair : kFolderNames) {
+        if (lowered == pair.key) return pair.value;
+    }
+    return lowered;
+}
+
+std::string builtinShaderNames(const std::string& type, const std::string& ext) {
+    const bool vert = ext == ".vert";
+    if (!vert && ext != ".frag") return std::string();
+    const std::string lowered = toLower(type);
+    for (const BuiltinNames& names : kBuiltinNames) {
+        if (lowered == names.type) return vert ? names.vert : names.frag;
+    }
+    return std::string();
+}
+
+bool isCpuOnlyType(const std::string& type) {
+    const std::string lowered = toLower(type);
+    for (const char* name : kCpuOnlyTypes) {
+        if (lowered == name) return true;
+    }
+    return false;
+}
+
+std::string glitchStyleBase(const std::string& style) {
+    const std::string lowered = toLower(style);
+    for (const NamePair& pair : kGlitchStyles) {
+        if (lowered == pair.key) return pair.value;
+    }
+    return "Glitch";
+}
+
+std::string findEffectFolder(const std::string& baseDir, const std::string& type) {
+    const std::string folder = effectFolderName(type);
+    for (const std::string& root : {resourceRoot(baseDir), baseDir}) {
+        const std::string candidate = shaderFolder(root, folder);
+        if (directoryExists(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+void resolveShaderPaths(EffectSpec& spec) {
+    const std::string& type = spec.type;
+    // Without a type there is nothing to look for; the folder search would otherwise return
+    // the shader folder itself and pick an arbitrary shader from it.
+    if (type.empty()) return;
+    std::string capitalised = type;
+    capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+
+    const std::string dir = findEffectFolder(spec.baseDir, type);
+    if (!dir.empty()) {
+        spec.vertexPath = firstExisting(dir, {builtinShaderNames(type, ".vert"), type + ".vert",
+                                              capitalised + ".vert", "vert.glsl"});
+        spec.fragmentPath =
+            firstExisting(dir, {builtinShaderNames(type, ".frag"), capitalised + ".frag",
+                                type + ".frag", capitalised + ".glsl", type + ".glsl"});
+        if (spec.fragmentPath.empty()) {
+            for (const std::string& path : listFiles(dir, ".frag")) {
+                if (isBufferPassFile(path)) continue;
+                spec.fragmentPath = path;
+                break;
+            }
+        }
+        const std::string bufferA = joinPath(dir, "BufferA.frag");
+        if (fileExists(bufferA)) spec.bufferAPath = bufferA;
+    }
+
+    if (spec.fragmentPath.empty()) spec.fragmentPath = findShaderFile(spec.baseDir, type, ".frag");
+    if (spec.vertexPath.empty()) spec.vertexPath = findShaderFile(spec.baseDir, type, ".vert");
+    if (spec.bufferAPath.empty() && !spec.fragmentPath.empty()) {
+        const std::string beside = joinPath(parentDir(spec.fragmentPath), "BufferA.frag");
+        if (fileExists(beside)) spec.bufferAPath = beside;
+    }
+    if (spec.vertexPath.empty()) {
+        for (const std::string& root : {resourceRoot(spec.baseDir), spec.baseDir}) {
+            const std::string common = joinPath(shaderFolder(root, "common"), "Fullscreen.vert");
+            if (fileExists(common)) {
+                spec.vertexPath = common;
+                break;
+            }
+        }
+    }
+}
+
+void resolveGlitchStyle(EffectSpec& spec) {
+    if (toLower(spec.type) != "glitch" || spec.params.type != JsonType::Object) return;
+    const std::string base = glitchStyleBase(styleOf(spec.params));
+    for (const std::string& root : {resourceRoot(spec.baseDir), spec.baseDir}) {
+        const std::string folder = shaderFolder(root, "glitch");
+        const std::string fragment = joinPath(folder, base + ".frag");
+        if (!fileExists(fragment)) continue;
+        spec.fragmentPath = fragment;
+        const std::string vertex = firstExisting(folder, {base + ".vert", "Glitch.vert"});
+        if (!vertex.empty()) spec.vertexPath = vertex;
+        return;
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,330 @@
+#include "effects/effect_instance.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "effects/image_layer.h"
+#include "effects/param_uniforms.h"
+#include "effects/shader_sources.h"
+#include "effects/tuned_params.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/shader.h"
+#include "gpu/uniform_cache.h"
+#include "gpu/uniforms.h"
+#include "resources/locator.h"
+
+namespace velmora {
+
+// --- internal helpers ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kChannelSamplers[4] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
+// The names under which shaders written for the player read their main picture.
+const char* const kInputSamplers[] = {"uTex", "uTexture", "uBackground", "uTexA", "uInputTex"};
+
+bool isCompositeType(const std::string& type) {
+    return type == "blend" || type == "timeline_blend" || type == "chain";
+}
+
+void deleteProgram(GLuint& program) {
+    if (program == 0) return;
+    forgetProgramUniforms(program);
+    gl.glDeleteProgram(program);
+    program = 0;
+}
+
+// Kinds that need more than the shader: each marks its flag only when its set-up succeeded;
+// a failed set-up leaves the instance without a program, so its loader skips it.
+void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
+    const std::string& type = instance.type;
+    bool ok = true;
+    if (type == "bitmaptext") {
+        ok = setupBitmapText(instance.bitmapText, spec.params);
+        instance.isBitmapText = ok;
+    } else if (type == "dreamentity") {
+        instance.isDreamEntity = true;
+    } else if (type == "kinetictext") {
+        ok = setupKineticText(instance.kineticText, spec.params, spec.baseDir);
+        instance.isKineticText = ok;
+    } else if (type == "lowerthird" || type == "creditroll") {
+        bool creditRoll = type == "creditroll";
+        ok = setupLowerThird(instance.lowerThird, spec.params, creditRoll, spec.duration,
+                             spec.baseDir);
+        instance.isLowerThird = ok;
+        instance.isCreditRoll = ok && creditRoll;
+    } else if (type == "shapetext") {
+        ok = setupShapeText(instance.shapeText, spec.params, spec.baseDir);
+        instance.isShapeText = ok;
+    }
+    if (!ok) deleteProgram(instance.program);
+}
+
+void loadBufferPass(EffectInstance& instance, const EffectSpec& spec,
+                    const std::string& vertexText) {
+    if (spec.bufferAPath.empty()) return;
+    std::string bufferText = readResourceText(spec.bufferAPath);
+    if (bufferText.empty()) {
+        printf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
+        return;
+    }
+    instance.bufferProgram = linkProgram(vertexText, bufferText, spec.type + "_Buf");
+    instance.hasBuffer = instance.bufferProgram != 0;
+}
+
+void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
+    for (size_t i = 0; i < instance.channels.size(); ++i) {
+        const std::string& path =
+            (i == 0 && spec.channels[0].empty()) ? spec.imagePath : spec.channels[i];
+        if (path.empty() || !fileExists(path)) continue;
+        ChannelTexture picture = loadImageTexture(path);
+        if (picture.texture != 0) instance.channels[i] = picture;
+    }
+
+    bool wantsPicture =
+        programSamplesInput(instance.program) || programSamplesInput(instance.bufferProgram);
+    if (instance.channels[0].texture != 0 || spec.fallbackImage.empty() || !wantsPicture ||
+        !fileExists(spec.fallbackImage))
+        return;
+    ChannelTexture fallback = loadImageTexture(spec.fallbackImage);
+    if (fallback.texture == 0) return;
+    instance.channels[0] = fallback;
+    printf("  [TEX] using fallback for %s channel0\n", spec.type.c_str());
+}
+
+// Each element is a vec2; another declaration (a vec3 array, say) gets nothing, without the GL
+// error a mismatched call would raise. Elements beyond the active array size have no location.
+void setChannelResolutions(GLuint program, const std::array<ChannelTexture, 4>& channels,
+                           int32_t width, int32_t height, const InputTexture* input,
+                           int32_t inputUnit) {
+    const UniformInfo* info = uniformInfo(program, "iChannelResolution");
+    if (!info || info->type != GL_FLOAT_VEC2) return;
+    for (int32_t i = 0; i < 4 && i < info->size; ++i) {
+        float w = static_cast<float>(width);
+        float h = static_cast<float>(height);
+        if (channels[i].texture != 0) {
+            w = static_cast<float>(channels[i].width);
+            h = static_cast<float>(channels[i].height);
+        }
+        if (input && i == inputUnit) {
+            w = static_cast<float>(input->width >= 1 ? input->width : width);
+            h = static_cast<float>(input->height >= 1 ? input->height : height);
+        }
+        gl.glUniform2f(info->location + i, w, h);
+    }
+}
+
+void bindAsMainPicture(GLuint program, GLuint texture) {
+    gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setSampler(program, "iChannel0", 0);
+    for (const char* name : kInputSamplers) setSampler(program, name, 0);
+}
+
+}  // namespace
+
+// --- public functions ---------------------------------------------------------------------------
+
+EffectInstance createEffectInstance(const EffectSpec& spec) {
+    EffectInstance instance;
+    instance.id = spec.id;
+    instance.type = lowercaseType(spec.type);
+    instance.duration = spec.duration;
+    instance.alpha = spec.alpha;
+    instance.timeScale = spec.timeScale;
+    instance.blendMode = spec.blendMode;
+    instance.params = spec.params;
+
+    // Composites are made of child effects rather than shader files of their own.
+    if (isCompositeType(instance.type)) return instance;
+
+    ShaderSources sources;
+    if (!loadShaderSources(spec, sources)) return instance;
+    if (instance.type == "image") {
+        instance.isImage = true;
+        instance.fitMode = imageFitMode(spec.params);
+    }
+
+    instance.program = linkProgram(sources.vertex, sources.fragment, spec.type);
+    if (instance.program != 0) setUpKind(instance, spec);
+    loadBufferPass(instance, spec, sources.vertex);
+    loadChannels(instance, spec);
+    return instance;
+}
+
+void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
+                      const InputTexture* input) {
+    if (!instance.hasBuffer) return;
+    // NOTE: remembered before the targets are (re)made, since making one binds framebuffer 0;
+    // otherwise the first frame after a resize would restore the wrong framebuffer.
+    GLint previousFramebuffer = 0;
+    GLint previousViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, previousViewport);
+
+    if (instance.bufferWidth != width || instance.bufferHeight != height) {
+        releaseRenderTarget(instance.bufferTargetA);
+        releaseRenderTarget(instance.bufferTargetB);
+        instance.bufferTargetA = createRenderTarget(width, height);
+        instance.bufferTargetB = createRenderTarget(width, height);
+        instance.bufferWidth = width;
+        instance.bufferHeight = height;
+    }
+
+    const RenderTarget& target =
+        instance.bufferFlip ? instance.bufferTargetA : instance.bufferTargetB;
+    GLuint previous =
+        instance.bufferFlip ? instance.bufferTargetB.texture : instance.bufferTargetA.texture;
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLuint program = instance.bufferProgram;
+    gl.glUseProgram(program);
+    applyParamUniforms(program, instance.params);
+    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    bindChannels(program, instance.channels, width, height, input);
+    // The pass reads its own output of the previous frame on channel 1.
+    if (previous != 0) {
+        gl.glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, previous);
+        setSampler(program, "iChannel1", 1);
+    }
+    drawFullscreenQuad();
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2],
+               previousViewport[3]);
+    instance.bufferFlip = !instance.bufferFlip;
+}
+
+void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
+                  const InputTexture* input) {
+    if (instance.program == 0) return;
+    if (instance.isKineticText) {
+        drawKineticText(instance.kineticText, instance.program, instance.time, width, height);
+        return;
+    }
+    if (instance.isLowerThird) {
+        drawLowerThird(instance.lowerThird, instance.program, instance.time, instance.duration,
+                       width, height);
+        return;
+    }
+    if (instance.isShapeText) {
+        drawShapeText(instance.shapeText, instance.program, instance.time, width, height);
+        return;
+    }
+
+    if (instance.isDreamEntity) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA,
+                    instance.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    // Until its start delay a glitch shows its input untouched.
+    if (instance.type == "glitch" && instance.params.type == JsonType::Object) {
+        float startDelay = glitchStartDelay(instance.params);
+        if (startDelay > 0.0f && instance.time < startDelay) {
+            GLuint picture =
+                (input && input->texture != 0) ? input->texture : instance.channels[0].texture;
+            blitTexture(picture, width, height, instance.alpha);
+            return;
+        }
+    }
+
+    GLuint program = instance.program;
+    gl.glUseProgram(program);
+    // Later writes win: params override the tuned values, the standard uniforms override both.
+    applyTunedUniforms(program, instance.type);
+    applyParamUniforms(program, instance.params);
+    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+
+    if (instance.isImage) {
+        drawImageLayer(instance, width, height, input);
+        return;
+    }
+    if (instance.isBitmapText) {
+        applyBitmapTextUniforms(instance.bitmapText, program, width, height);
+        drawFullscreenQuad();
+        return;
+    }
+
+    GLuint mainPicture = 0;
+    if (input && input->texture != 0) {
+        bindChannels(program, instance.channels, width, height, input);
+        mainPicture = input->texture;
+    } else {
+        bindChannels(program, instance.channels, width, height, nullptr);
+        if (instance.hasBuffer) {
+            mainPicture = instance.bufferFlip ? instance.bufferTargetB.texture
+                                              : instance.bufferTargetA.texture;
+        } else {
+            mainPicture = instance.channels[0].texture;
+        }
+    }
+    if (mainPicture != 0) bindAsMainPicture(program, mainPicture);
+    drawFullscreenQuad();
+}
+
+void releaseEffectInstance(EffectInstance& instance) {
+    deleteProgram(instance.program);
+    deleteProgram(instance.bufferProgram);
+    releaseBitmapText(instance.bitmapText);
+    releaseKineticText(instance.kineticText);
+    releaseLowerThird(instance.lowerThird);
+    releaseShapeText(instance.shapeText);
+    releaseRenderTarget(instance.bufferTargetA);
+    releaseRenderTarget(instance.bufferTargetB);
+    instance = EffectInstance();
+}
+
+void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,
+                         int32_t height) {
+    float w = static_cast<float>(width);
+    float h = static_cast<float>(height);
+    setUniformVec3(program, "iResolution", w, h, 1.0f);
+    setUniformVec3(program, "uResolution", w, h, 1.0f);
+    setUniformFloat(program, "iTime", time);
+    setUniformFloat(program, "uTime", time);
+    setUniformInt(program, "iFrame", frame);
+    setUniformFloat(program, "uAlpha", alpha);
+    setUniformVec2(program, "iMouse", 0.0f, 0.0f);
+}
+
+void bindChannelTexture(GLuint program, int32_t unit, GLuint texture) {
+    if (texture == 0 || unit < 0 || unit > 3) return;
+    gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setSampler(program, kChannelSamplers[unit], unit);
+    if (unit == 0) {
+        for (const char* name : kInputSamplers) setSampler(program, name, 0);
+    } else if (unit == 1) {
+        setSampler(program, "uTexB", 1);
+    }
+}
+
+void bindChannels(GLuint program, const std::array<ChannelTexture, 4>& channels, int32_t width,
+                  int32_t height, const InputTexture* input) {
+    for (int32_t unit = 0; unit < 4; ++unit) {
+        bindChannelTexture(program, unit, channels[unit].texture);
+    }
+    const InputTexture* given = (input && input->texture != 0) ? input : nullptr;
+    int32_t inputUnit = given ? std::clamp(given->channel, 0, 3) : -1;
+    if (given) bindChannelTexture(program, inputUnit, given->texture);
+    setChannelResolutions(program, channels, width, height, given, inputUnit);
+}
+
+bool programSamplesInput(GLuint program) {
+    if (uniformInfo(program, "iChannel0")) return true;
+    for (const char* name : kInputSamplers) {
+        if (uniformInfo(program, name)) return true;
+    }
+    return false;
+}
+
+float glitchStartDelay(const JsonValue& params) {
+    if (params.type != JsonType::Object) return 0.0f;
+    return jsonFloat(jsonGet(params, "startDelay"), 0.0f);
+}
+
+}  // namespace velmora

@@ -1,0 +1,117 @@
+// A loaded, drawable effect: its main program, an optional BufferA program that feeds back into
+// itself through two ping-pong render targets, up to four picture channels, a copy of its params
+// and the state of the kinds drawn by their own renderers (text effects, image layer). Shaders
+// follow the shader-toy convention: a full-screen quad is drawn and the fragment stage reads
+// iTime, iResolution, iChannel0..3 and friends, plus a uniform for each params member.
+//
+// Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
+// frame composition does both); own its channel pictures (the image-texture cache does).
+// Ownership: an instance owns its programs, buffer targets and text-effect GL objects. Copying is
+// refused; a value is moved into place after creation, and releaseEffectInstance frees what it
+// owns exactly once. A moved-from instance must simply be dropped, never released.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/effect_spec.h"
+#include "config/json.h"
+#include "gpu/gl_api.h"
+#include "gpu/texture.h"
+#include "text/bitmap_text.h"
+#include "text/kinetic_text.h"
+#include "text/lower_third.h"
+#include "text/shape_text.h"
+
+namespace velmora {
+
+// A texture the caller passes into a draw in place of one channel (never owned here).
+struct InputTexture {
+    GLuint texture = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t channel = 0;
+};
+
+struct EffectInstance {
+    GLuint program = 0;  // 0: not drawable
+    GLuint bufferProgram = 0;
+    RenderTarget bufferTargetA;
+    RenderTarget bufferTargetB;
+    std::array<ChannelTexture, 4> channels;
+    std::string type;  // lowercased
+    std::string id;
+    bool bufferFlip = true;  // true: target A is written next
+    int32_t bufferWidth = 0;
+    int32_t bufferHeight = 0;
+    float time = 0.0f;
+    int32_t frame = 0;
+    float duration = 5.0f;
+    float alpha = 1.0f;
+    float timeScale = 1.0f;
+    std::string blendMode = "alpha";
+    bool hasBuffer = false;
+    JsonValue params;
+
+    bool isBitmapText = false;
+    BitmapTextParams bitmapText;
+    bool isDreamEntity = false;
+    bool isKineticText = false;
+    KineticTextState kineticText;
+    bool isLowerThird = false;  // the lower third or the credit roll
+    bool isCreditRoll = false;
+    LowerThirdState lowerThird;
+    bool isShapeText = false;
+    ShapeTextState shapeText;
+    bool isImage = false;
+    std::string fitMode = "stretch";
+
+    EffectInstance() = default;
+    EffectInstance(const EffectInstance&) = delete;
+    EffectInstance& operator=(const EffectInstance&) = delete;
+    EffectInstance(EffectInstance&&) = default;
+    EffectInstance& operator=(EffectInstance&&) = default;
+};
+
+// Builds the instance of a spec: sources, program, per-kind set-up, BufferA, channel pictures and
+// the fallback picture. On failure the result has program 0 (the caller skips it and releases
+// it); the reasons are already logged.
+EffectInstance createEffectInstance(const EffectSpec& spec);
+
+// The BufferA pass of an instance with hasBuffer: draws into the target not written last, reading
+// its previous output on channel 1. Restores the framebuffer binding and viewport.
+void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
+                      const InputTexture* input);
+
+// The main pass into the bound framebuffer (viewport and blend state set by the caller). Channel
+// 0 shows the input when one is given, else this frame's BufferA output, else the channel 0
+// picture.
+void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
+                  const InputTexture* input);
+
+// Frees every GL object the instance owns and returns it to the default state. Channel pictures
+// belong to the texture cache and are left alone.
+void releaseEffectInstance(EffectInstance& instance);
+
+// iResolution, uResolution, iTime, uTime, iFrame, uAlpha and iMouse of `program` (in use).
+void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,
+                         int32_t height);
+
+// Binds `texture` on `unit` and points iChannel<unit> at it; unit 0 also feeds the uTex family
+// and unit 1 uTexB. Texture 0 binds nothing.
+void bindChannelTexture(GLuint program, int32_t unit, GLuint texture);
+
+// Binds the four channels (the input replacing the channel it names, clamped to 0..3) and sets
+// iChannelResolution: each channel's size, the frame's for an empty channel.
+void bindChannels(GLuint program, const std::array<ChannelTexture, 4>& channels, int32_t width,
+                  int32_t height, const InputTexture* input);
+
+// True when the program reads a picture: iChannel0, uTex, uTexture, uBackground, uTexA or
+// uInputTex is active.
+bool programSamplesInput(GLuint program);
+
+// params.startDelay of a glitch effect (0 unless params is an object with a number there).
+float glitchStartDelay(const JsonValue& params);
+
+}  // namespace velmora

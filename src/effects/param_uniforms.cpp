@@ -1,0 +1,162 @@
+#include "effects/param_uniforms.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_set>
+
+#include "gpu/uniform_cache.h"
+#include "gpu/uniforms.h"
+
+namespace velmora {
+
+namespace {
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+float hexPair(std::string_view digits, size_t at) {
+    return static_cast<float>(hexDigitValue(digits[at]) * 16 + hexDigitValue(digits[at + 1])) /
+           255.0f;
+}
+
+ParamUniformWrite vectorWrite(int32_t count, float x, float y, float z, float w) {
+    ParamUniformWrite write;
+    write.kind = ParamWriteKind::Vector;
+    write.count = count;
+    write.values[0] = x;
+    write.values[1] = y;
+    write.values[2] = z;
+    write.values[3] = w;
+    return write;
+}
+
+// A colour reaches only colour-shaped uniforms: rgb on a vec3, rgba on a vec4.
+ParamUniformWrite colorWrite(const ColorValue& c, GLenum uniformType) {
+    if (uniformType == GL_FLOAT_VEC3) return vectorWrite(3, c.r, c.g, c.b, 1.0f);
+    if (uniformType == GL_FLOAT_VEC4) return vectorWrite(4, c.r, c.g, c.b, c.a);
+    return {};
+}
+
+// Toward zero; NaN gives 0 and values beyond 32 bits saturate, as hand-written numbers may be
+// anything.
+int32_t truncateToInt(double number) {
+    if (std::isnan(number)) return 0;
+    if (number >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (number <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(number);
+}
+
+ParamUniformWrite scalarWrite(double number, float asFloat, GLenum uniformType) {
+    ParamUniformWrite write;
+    if (isIntLikeUniformType(uniformType)) {
+        write.kind = ParamWriteKind::Int;
+        write.intValue = truncateToInt(number);
+    } else if (uniformType == GL_FLOAT) {
+        write.kind = ParamWriteKind::Float;
+        write.values[0] = asFloat;
+    }
+    return write;
+}
+
+ParamUniformWrite arrayWrite(const JsonValue& value) {
+    size_t n = value.array.size() < 4 ? value.array.size() : 4;
+    if (n < 2) return {};
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 0; i < n; ++i) {
+        if (value.array[i].type != JsonType::Number) return {};
+        v[i] = jsonFloat(value.array[i], 0.0f);
+    }
+    return vectorWrite(static_cast<int32_t>(n), v[0], v[1], v[2], v[3]);
+}
+
+// Reused for the u-prefixed lookup so that the per-frame path does not allocate once it has
+// grown to the longest key.
+std::string& prefixedNameScratch() {
+    static std::string scratch;
+    return scratch;
+}
+
+}  // namespace
+
+bool parseHexColor(std::string_view text, ColorValue& out) {
+    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) return false;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    out.r = hexPair(text, 0);
+    out.g = hexPair(text, 2);
+    out.b = hexPair(text, 4);
+    out.a = text.size() == 8 ? hexPair(text, 6) : 1.0f;
+    return true;
+}
+
+bool isExcludedParamKey(std::string_view key) {
+    static const std::unordered_set<std::string_view> excluded = {
+        "image",     "imagePath", "texture",   "channel0",  "channel1",    "channel2",
+        "channel3",  "iChannel0", "iChannel1", "iChannel2", "iChannel3",   "uTex",
+        "uTexture",  "uBackground", "uTexA",   "uTexB",     "fontPath",    "text",
+        "blendMode", "animation", "revealMode"};
+    return excluded.count(key) != 0;
+}
+
+ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType) {
+    switch (value.type) {
+    case JsonType::Number:
+        return scalarWrite(value.number, jsonFloat(value, 0.0f), uniformType);
+    case JsonType::Bool:
+        return scalarWrite(value.boolValue ? 1.0 : 0.0, value.boolValue ? 1.0f : 0.0f,
+                           uniformType);
+    case JsonType::Array:
+        return arrayWrite(value);
+    case JsonType::String: {
+        ColorValue c;
+        if (!parseHexColor(value.string, c)) return {};
+        return colorWrite(c, uniformType);
+    }
+    case JsonType::Object:
+        return colorWrite(readColorValue(value, ColorValue{0.0f, 0.0f, 0.0f, 1.0f}), uniformType);
+    case JsonType::Null:
+        break;
+    }
+    return {};
+}
+
+void applyParamUniforms(GLuint program, const JsonValue& params) {
+    if (params.type != JsonType::Object) return;
+    for (const JsonMember& member : params.object) {
+        const std::string& key = member.key;
+        if (isExcludedParamKey(key)) continue;
+        std::string_view name = key;
+        const UniformInfo* info = uniformInfo(program, name);
+        if (!info && !key.empty()) {
+            std::string& prefixed = prefixedNameScratch();
+            prefixed.assign(1, 'u');
+            prefixed += static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+            prefixed.append(key, 1, std::string::npos);
+            name = prefixed;
+            info = uniformInfo(program, name);
+        }
+        if (!info) continue;
+
+        ParamUniformWrite write = paramUniformWrite(member.value, info->type);
+        const float* v = write.values;
+        switch (write.kind) {
+        case ParamWriteKind::Int: gl.glUniform1i(info->location, write.intValue); break;
+        case ParamWriteKind::Float: gl.glUniform1f(info->location, v[0]); break;
+        case ParamWriteKind::Vector:
+            if (write.count == 2) setUniformVec2(program, name, v[0], v[1]);
+            if (write.count == 3) setUniformVec3(program, name, v[0], v[1], v[2]);
+            if (write.count == 4) setUniformVec4(program, name, v[0], v[1], v[2], v[3]);
+            break;
+        case ParamWriteKind::None: break;
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// How the members of an effect's params object become uniforms of its shader. A member reaches
+// the uniform of the same name or, failing that, the u-prefixed name with the key's first letter
+// upper-cased (a key speed feeds uSpeed). The value's JSON kind and the uniform's declared type
+// decide what is written: numbers and bools to float or integer uniforms, arrays of 2..4 numbers
+// to vectors, "#RRGGBB[AA]" strings and {"r","g","b","a"} objects to vec3 or vec4 colours.
+// Keys that name textures, text, fonts or blending are never sent.
+//
+// Does not: report anything; unknown names and mismatched types are skipped silently.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "config/json.h"
+#include "gpu/gl_api.h"
+#include "text/color_value.h"
+
+namespace velmora {
+
+// "#RRGGBB", "#RRGGBBAA" or the same without '#': each pair divided by 255, alpha 1 for six
+// digits. Anything else fails and leaves `out` untouched.
+bool parseHexColor(std::string_view text, ColorValue& out);
+
+// True for the params keys that configure inputs or the effect itself rather than its shader.
+bool isExcludedParamKey(std::string_view key);
+
+// What one params value writes into a uniform of the given GL type.
+enum class ParamWriteKind : int32_t {
+    None,   // nothing is written
+    Int,    // glUniform1i(intValue)
+    Float,  // glUniform1f(values[0])
+    Vector  // the vec setter of `count` components (2, 3 or 4) with values[0..count)
+};
+
+struct ParamUniformWrite {
+    ParamWriteKind kind = ParamWriteKind::None;
+    int32_t intValue = 0;
+    int32_t count = 0;
+    float values[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// The write that `value` makes into a uniform declared with `uniformType`. Pure.
+ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType);
+
+// Sends every member of params (an object; anything else sends nothing) to `program`, which must
+// be in use, in document order, so a later duplicate key wins.
+void applyParamUniforms(GLuint program, const JsonValue& params);
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+#include "effects/shader_sources.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "gpu/shader.h"
+#include "resources/locator.h"
+
+namespace velmora {
+
+std::string lowercaseType(const std::string& type) {
+    std::string lower = type;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
+    // The image layer's shaders are part of the player, so its files are never read.
+    if (lowercaseType(spec.type) == "image") {
+        out.vertex = defaultVertexSource;
+        out.fragment = imageFragmentSource;
+        return true;
+    }
+    out.vertex = readResourceText(spec.vertexPath);
+    out.fragment = readResourceText(spec.fragmentPath);
+    if (out.vertex.empty()) {
+        printf("    [WARN] Vert not found: %s (using default)\n", spec.vertexPath.c_str());
+        out.vertex = defaultVertexSource;
+    }
+    if (out.fragment.empty()) {
+        printf("    [ERROR] Frag not found: %s\n", spec.fragmentPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora

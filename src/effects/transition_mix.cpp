@@ -1,0 +1,94 @@
+#include "effects/transition_mix.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "gpu/uniforms.h"
+#include "resources/locator.h"
+
+namespace velmora {
+
+namespace {
+
+struct TransitionName {
+    const char* name;
+    int32_t id;
+};
+
+// "wipe" and "vertical" share mode 1; "pixellated" is spelled with two l.
+constexpr TransitionName kTransitionNames[] = {
+    {"fade", 0},          {"wipe", 1},           {"vertical", 1},      {"bands", 2},
+    {"curtains", 3},      {"horizontal", 4},     {"dissolve", 5},      {"noise_smoke", 6},
+    {"noise_organic", 7}, {"noise_glitch", 8},   {"wavy", 9},          {"crosswarp", 10},
+    {"burning", 11},      {"pixellated", 12},    {"radialwipe", 13},   {"dots", 14},
+};
+
+const JsonValue* numberParam(const JsonValue& params, const char* key) {
+    if (params.type != JsonType::Object) return nullptr;
+    const JsonValue& v = jsonGet(params, key);
+    return v.type == JsonType::Number ? &v : nullptr;
+}
+
+}  // namespace
+
+TransitionSources findTransitionSources(const std::string& baseDir) {
+    TransitionSources sources{"Transition.vert", "Transition.frag", "", ""};
+    const std::string roots[] = {joinPath(baseDir, "DemoSceneResources"), baseDir};
+    for (const std::string& root : roots) {
+        const std::string folder =
+            joinPath(joinPath(joinPath(root, "assets"), "shaders"), "transition");
+        const std::string vert = joinPath(folder, "Transition.vert");
+        const std::string frag = joinPath(folder, "Transition.frag");
+        // Both files must sit in the same folder.
+        if (fileExists(vert) && fileExists(frag)) {
+            sources.vertexPath = vert;
+            sources.fragmentPath = frag;
+            break;
+        }
+    }
+    sources.vertexText = readResourceText(sources.vertexPath);
+    sources.fragmentText = readResourceText(sources.fragmentPath);
+    return sources;
+}
+
+int32_t transitionEffectId(const std::string& name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const TransitionName& row : kTransitionNames)
+        if (lower == row.name) return row.id;
+    return 0;
+}
+
+float paramFloat(const JsonValue& params, const char* key, float fallback) {
+    const JsonValue* v = numberParam(params, key);
+    return v != nullptr ? static_cast<float>(v->number) : fallback;
+}
+
+int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback) {
+    const JsonValue* v = numberParam(params, key);
+    return v != nullptr ? jsonInt(*v, fallback) : fallback;
+}
+
+void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
+                           float progress, int32_t width, int32_t height) {
+    const float p = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
+    setUniformFloat(program, "progress", p);
+    setUniformFloat(program, "startDelay", paramFloat(params, "startDelay", 0.0f));
+    setUniformInt(program, "effectId", transitionEffectId(mode));
+    setUniformFloat(program, "softness", paramFloat(params, "softness", 0.02f));
+    setUniformInt(program, "bands", paramInt(params, "bands", 8));
+    // These two are read from keys of another name; their own names are not read.
+    setUniformFloat(program, "rotationDeg", paramFloat(params, "rotation", 0.0f));
+    setUniformFloat(program, "blockSizePx", paramFloat(params, "blockSize", 48.0f));
+    setUniformFloat(program, "noiseScale", paramFloat(params, "noiseScale", 3.0f));
+    setUniformFloat(program, "noiseSpeed", paramFloat(params, "noiseSpeed", 1.0f));
+    setUniformFloat(program, "noiseThreshold", paramFloat(params, "noiseThreshold", 0.5f));
+    setUniformFloat(program, "waveAmplitude", paramFloat(params, "waveAmplitude", 0.1f));
+    setUniformFloat(program, "dotFrequency", paramFloat(params, "dotFrequency", 200.0f));
+    setUniformFloat(program, "dotPower", paramFloat(params, "dotPower", 10.0f));
+    setUniformVec2(program, "screenSize", static_cast<float>(width), static_cast<float>(height));
+}
+
+}  // namespace velmora

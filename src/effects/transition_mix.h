@@ -1,0 +1,40 @@
+// The mix of two pictures by the transition shader, shared by scene transitions and the blend
+// composites: the search for the shader pair, the table from a transition name to the shader's
+// effectId, the reading of numeric parameters, and the uniforms of one mix pass.
+//
+// Does not: own programs or targets (the transition renderer and the composites do), or choose
+// the progress.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/json.h"
+#include "gpu/gl_api.h"
+
+namespace velmora {
+
+struct TransitionSources {
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::string vertexText;  // empty when the file was not found or is empty
+    std::string fragmentText;
+};
+
+// Transition.vert and Transition.frag from the first transition folder that holds both
+// (DemoSceneResources first), read pack first.
+TransitionSources findTransitionSources(const std::string& baseDir);
+
+// The shader's mode number for a name, compared lowercased; 0 ("fade") for unknown names.
+int32_t transitionEffectId(const std::string& name);
+
+// A number of the params object under key, or the default for anything else.
+float paramFloat(const JsonValue& params, const char* key, float fallback);
+int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback);
+
+// With the program in use and texA/texB bound to units 0 and 1: sets every mix uniform
+// (progress clamped to [0, 1], the mode, the tuning values from params, the screen size).
+void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
+                           float progress, int32_t width, int32_t height);
+
+}  // namespace velmora

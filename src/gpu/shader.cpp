@@ -1,0 +1,90 @@
+#include "gpu/shader.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+const char defaultVertexSource[] = "#version 330 core\n"
+                                   "layout(location=0) in vec2 aPos;\n"
+                                   "layout(location=1) in vec2 aUV;\n"
+                                   "out vec2 vUV;\n"
+                                   "void main() {\n"
+                                   "    vUV = aUV;\n"
+                                   "    gl_Position = vec4(aPos, 0.0, 1.0);\n"
+                                   "}\n";
+
+const char imageFragmentSource[] =
+    "#version 330 core\n"
+    "in vec2 vUV;\n"
+    "out vec4 FragColor;\n"
+    "uniform sampler2D uTex;\n"
+    "uniform float uAlpha;\n"
+    "uniform vec2 uUvScale;\n"
+    "uniform vec2 uUvOffset;\n"
+    "void main() {\n"
+    "    vec2 uv = vUV * uUvScale + uUvOffset;\n"
+    "    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) {\n"
+    "        FragColor = vec4(0.0);\n"
+    "        return;\n"
+    "    }\n"
+    "    vec4 col = texture(uTex, uv);\n"
+    "    col.a *= uAlpha;\n"
+    "    FragColor = col;\n"
+    "}\n";
+
+namespace {
+
+// Info logs are read into a fixed buffer; a longer log is cut to what fits.
+constexpr GLsizei kInfoLogSize = 2048;
+
+} // namespace
+
+GLuint compileShader(GLenum stage, const char* source, const std::string& label) {
+    GLuint shader = gl.glCreateShader(stage);
+    if (shader == 0) return 0;
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint status = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0) return shader;
+
+    char log[kInfoLogSize] = {};
+    gl.glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
+    printf("[SHADER ERROR] %s:\n%s\n", label.c_str(), log);
+    gl.glDeleteShader(shader);
+    return 0;
+}
+
+GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   const std::string& label) {
+    if (vertexSource.empty() || fragmentSource.empty()) return 0;
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource.c_str(), label);
+    if (vs == 0) return 0;
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource.c_str(), label);
+    if (fs == 0) {
+        gl.glDeleteShader(vs);
+        return 0;
+    }
+
+    GLuint program = gl.glCreateProgram();
+    if (program != 0) {
+        gl.glAttachShader(program, vs);
+        gl.glAttachShader(program, fs);
+        gl.glLinkProgram(program);
+        GLint status = 0;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+        if (status == 0) {
+            char log[kInfoLogSize] = {};
+            gl.glGetProgramInfoLog(program, kInfoLogSize, nullptr, log);
+            printf("[LINK ERROR] %s:\n%s\n", label.c_str(), log);
+            gl.glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // A linked program keeps its shaders' code; the shader objects are no longer needed.
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    return program;
+}
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+// Compiling and linking the GLSL programs of the player, with the driver's log printed under the
+// caller's label on failure, and the two shader texts built into the player (the full-screen
+// vertex stage and the image blit).
+// Does not: cache programs, validate them, or print warnings of a successful compile.
+// The caller owns every name returned and deletes it (after forgetProgramUniforms).
+#pragma once
+
+#include <string>
+
+#include "gpu/gl_api.h"
+
+namespace velmora {
+
+// Reads attributes 0 (aPos) and 1 (aUV) of the full-screen quad and passes vUV on.
+extern const char defaultVertexSource[];
+// Samples uTex at vUV * uUvScale + uUvOffset, transparent black outside the unit square,
+// alpha multiplied by uAlpha.
+extern const char imageFragmentSource[];
+
+// stage is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER. Returns the shader, or 0 after printing
+// "[SHADER ERROR] <label>:\n<log>\n".
+GLuint compileShader(GLenum stage, const char* source, const std::string& label);
+
+// Returns the linked program, or 0: silently when a source is empty, otherwise after the
+// compile message above or "[LINK ERROR] <label>:\n<log>\n". No shader object outlives the call.
+GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   const std::string& label);
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+// Image textures and off-screen render targets.
+//
+// Image textures are decoded from picture files and uploaded once per distinct path string into
+// one process-wide cache; every user of a path shares the cached GL texture, and only
+// releaseImageTextures (at exit) deletes them. A ChannelTexture handed out is a borrowed view:
+// its holder never deletes the texture.
+// A RenderTarget is an RGBA8 colour texture attached to a framebuffer, owned by the record that
+// holds it and freed with releaseRenderTarget.
+// Does not: check file existence first (callers do), generate mipmaps, or attach depth buffers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gpu/gl_api.h"
+
+namespace velmora {
+
+// One loaded picture: texture 0 means empty.
+struct ChannelTexture {
+    GLuint texture = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::string path;
+};
+
+// The cached texture for `path` (compared byte for byte), decoding and uploading it on first use
+// and printing "  [TEX] <path> (<w>x<h>)\n". An empty path gives an empty record silently; a
+// picture that cannot be decoded prints "  [WARN] Texture load failed: <path>\n", gives texture 0
+// and is not cached, so a later request tries again. Leaves the new texture bound to
+// GL_TEXTURE_2D of the active unit.
+ChannelTexture loadImageTexture(const std::string& path);
+
+// Deletes every cached image texture and empties the cache.
+void releaseImageTextures();
+
+struct RenderTarget {
+    GLuint framebuffer = 0;
+    GLuint texture = 0; // colour attachment 0, RGBA8, linear, clamp to edge
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// A new target of that size; framebuffer 0 is bound again afterwards. Contents undefined.
+RenderTarget createRenderTarget(int32_t width, int32_t height);
+
+// Keeps the target when both names exist and the size matches; otherwise replaces both names
+// with a new target of that size (contents are not preserved).
+void ensureRenderTarget(RenderTarget& target, int32_t width, int32_t height);
+
+// Deletes what exists and zeroes the record; safe on an empty one.
+void releaseRenderTarget(RenderTarget& target);
+
+} // namespace velmora

@@ -1,0 +1,203 @@
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+
+namespace velmora {
+
+namespace {
+
+const char kWindowTitle[] = "Velmora DemoScene - Native Player";
+
+bool driverNamedInEnvironment() {
+    const char* named = getenv("SDL_VIDEODRIVER");
+    return named != nullptr && named[0] != '\0';
+}
+
+void requestCoreContext() {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // 8 bits per colour channel. No destination alpha is asked for: under a compositing window
+    // manager an alpha channel in the window's buffer makes the blended frame see-through.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+void updateDrawableSize(PlayerWindow& window) {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window.window, &width, &height);
+    window.clientWidth = width;
+    window.clientHeight = height;
+}
+
+// Creates the window and its context once the video subsystem is up; on failure releases what
+// it made (the subsystem included) and leaves `out` empty.
+bool createWindowAndContext(int32_t width, int32_t height, Uint32 flags, PlayerWindow& out,
+                            std::string& error) {
+    out = PlayerWindow{};
+    out.videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    out.videoDriverRequested = driverNamedInEnvironment();
+    out.offscreen = out.videoDriver == "offscreen";
+
+    // The GL driver stays loaded for the rest of the process: SDL would unload it with the last
+    // window, and a driver unloaded and loaded again (export and tests make several contexts) or
+    // gone before the exit handlers run is something drivers handle poorly.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        error = SDL_GetError();
+        out = PlayerWindow{};
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    requestCoreContext();
+    out.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  width, height, flags | SDL_WINDOW_OPENGL);
+    if (out.window == nullptr) {
+        error = SDL_GetError();
+        out = PlayerWindow{};
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    out.glContext = SDL_GL_CreateContext(out.window);
+    if (out.glContext == nullptr) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(out.window);
+        out = PlayerWindow{};
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_MakeCurrent(out.window, out.glContext);
+    // Without vertical sync the loop simply runs unpaced, so a refusal is not an error.
+    SDL_GL_SetSwapInterval(1);
+    updateDrawableSize(out);
+    return true;
+}
+
+bool translateKey(SDL_Keycode sym, KeyCode& key) {
+    switch (sym) {
+    case SDLK_RIGHT:
+        key = KeyCode::Right;
+        return true;
+    case SDLK_LEFT:
+        key = KeyCode::Left;
+        return true;
+    case SDLK_UP:
+        key = KeyCode::Up;
+        return true;
+    case SDLK_DOWN:
+        key = KeyCode::Down;
+        return true;
+    case SDLK_ESCAPE:
+        key = KeyCode::Escape;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool createPlayerWindow(int32_t width, int32_t height, bool fullscreen, PlayerWindow& out,
+                        std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        out = PlayerWindow{};
+        return false;
+    }
+    // Pixel sizes as on a DPI-aware system: the drawable is measured in device pixels.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!createWindowAndContext(width, height, flags, out, error)) return false;
+
+    SDL_ShowCursor(SDL_DISABLE);
+    out.cursorHidden = true;
+    printf("[WIN] Client size: %dx%d (requested=%dx%d, fullscreen=%s)\n", out.clientWidth,
+           out.clientHeight, width, height, fullscreen ? "true" : "false");
+    return true;
+}
+
+bool createOffscreenWindow(int32_t width, int32_t height, PlayerWindow& out, std::string& error) {
+    // The hint overrides SDL_VIDEODRIVER for this one start-up and is then put back.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) {
+        error = SDL_GetError();
+        out = PlayerWindow{};
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "offscreen") != 0) {
+        // The subsystem was already running on another driver.
+        error = std::string("video already running on driver ") + (driver ? driver : "(none)");
+        out = PlayerWindow{};
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return createWindowAndContext(width, height, SDL_WINDOW_HIDDEN, out, error);
+}
+
+void destroyPlayerWindow(PlayerWindow& window) {
+    if (window.window == nullptr) return;
+    if (window.glContext != nullptr) {
+        SDL_GL_MakeCurrent(window.window, nullptr);
+        SDL_GL_DeleteContext(window.glContext);
+    }
+    if (window.cursorHidden) SDL_ShowCursor(SDL_ENABLE);
+    SDL_DestroyWindow(window.window);
+    window = PlayerWindow{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
+    out.clear();
+    const Uint32 windowId = window.window ? SDL_GetWindowID(window.window) : 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        WindowEvent result;
+        switch (event.type) {
+        case SDL_QUIT:
+            result.kind = WindowEventKind::Quit;
+            break;
+        case SDL_KEYDOWN:
+            if (!translateKey(event.key.keysym.sym, result.key)) continue;
+            result.kind = WindowEventKind::Key;
+            result.repeat = event.key.repeat != 0;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != windowId) continue;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                result.kind = WindowEventKind::Close;
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateDrawableSize(window);
+                result.kind = WindowEventKind::Resized;
+                result.width = window.clientWidth;
+                result.height = window.clientHeight;
+            } else {
+                continue;
+            }
+            break;
+        default:
+            continue;
+        }
+        out.push_back(result);
+    }
+}
+
+void presentFrame(PlayerWindow& window) {
+    if (window.window != nullptr) SDL_GL_SwapWindow(window.window);
+}
+
+void* glProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
+} // namespace velmora

@@ -1,0 +1,75 @@
+// The player's one window with its OpenGL 3.3 core context (32-bit colour, 24-bit depth, double
+// buffered, swap interval 1), the event pump, and presentation. Also an offscreen window of a
+// fixed size for frame export and rendering tests.
+//
+// The pump reports plain events; applying them to the player's state (exit reasons, scene steps,
+// seeks, client size) is the caller's business. The caller owns the PlayerWindow and ends it with
+// destroyPlayerWindow; nothing here is global except SDL's own video subsystem.
+// Does not: load GL entry points (gpu/gl_api.h does, through glProcAddress) or log anything but
+// the client-size line of createPlayerWindow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace velmora {
+
+struct PlayerWindow {
+    SDL_Window* window = nullptr;
+    void* glContext = nullptr;
+    // Drawable size in pixels; kept up to date by pumpWindowEvents.
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    bool cursorHidden = false;
+    // The video driver in use ("x11", "wayland", "offscreen", ...) and whether SDL_VIDEODRIVER
+    // named one: without a display SDL falls back to its offscreen driver on its own.
+    std::string videoDriver;
+    bool videoDriverRequested = false;
+    bool offscreen = false;
+};
+
+enum class KeyCode { Right, Left, Up, Down, Escape };
+
+enum class WindowEventKind {
+    Key,     // one of the player's keys went down (auto-repeat included)
+    Close,   // the window's close request ("WM_CLOSE")
+    Quit,    // the application was asked to quit ("WM_QUIT")
+    Resized, // the drawable size changed; width/height hold the new size
+};
+
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::Key;
+    KeyCode key = KeyCode::Escape;
+    bool repeat = false; // an auto-repeat of a held key
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Windowed: a client area of width x height. Fullscreen: the desktop's size. The context is
+// current, the cursor hidden and "[WIN] Client size: %dx%d (requested=%dx%d, fullscreen=%s)\n"
+// printed on success. On failure returns false with SDL's reason in `error` and nothing kept.
+bool createPlayerWindow(int32_t width, int32_t height, bool fullscreen, PlayerWindow& out,
+                        std::string& error);
+
+// A hidden window on SDL's "offscreen" driver whose default framebuffer is width x height, with
+// its context current. Prints nothing. On failure returns false with the reason in `error`.
+bool createOffscreenWindow(int32_t width, int32_t height, PlayerWindow& out, std::string& error);
+
+// Releases the context and the window, shows the cursor again when it was hidden, and shuts the
+// video subsystem down. Safe on a record that holds nothing.
+void destroyPlayerWindow(PlayerWindow& window);
+
+// Drains the event queue into `out` (cleared first; its capacity is kept, so the steady state
+// does not allocate). Other keys and other events are dropped.
+void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out);
+
+// Shows the back buffer (waits for the display's refresh with the swap interval of 1).
+void presentFrame(PlayerWindow& window);
+
+// Entry-point lookup for the current context; null when unknown.
+void* glProcAddress(const char* name);
+
+} // namespace velmora

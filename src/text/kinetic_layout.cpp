@@ -1,0 +1,385 @@
+// Kinetic text layout: everything between the parameters and the two vertex lists. Pure code over
+// plain data; no GL.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "text/kinetic_text.h"
+
+namespace velmora {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+
+float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+
+// floor() as a 32-bit integer, saturating, so a huge time or rate cannot overflow the conversion.
+int32_t floorToInt(float v) {
+    if (std::isnan(v)) return 0;
+    const double f = std::floor(static_cast<double>(v));
+    if (f >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (f <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(f);
+}
+
+uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
+
+// The font texture size as the glitch's texture shift divides by it.
+float texelDivisor(int32_t size) { return size < 2 ? 1.0f : static_cast<float>(size); }
+
+void appendVertex(std::vector<float>& list, float x, float y, float u, float v, float a) {
+    list.push_back(x);
+    list.push_back(y);
+    list.push_back(u);
+    list.push_back(v);
+    list.push_back(a);
+}
+
+GlitchTerms vhsGlitch(const KineticTextParams& p, float amt, uint32_t seedA, int32_t slot,
+                      int32_t charIndex, int32_t wordIndex, float texW, float texH) {
+    const uint32_t seedB = u32(charIndex / 6) * 1223u + u32(slot) * 811u + u32(wordIndex) * 97u;
+    auto A = [seedA](uint32_t k) { return glyphRandom(seedA, k); };
+    auto B = [seedB](uint32_t k) { return glyphRandom(seedB, k); };
+    GlitchTerms g;
+    const float prob = clampf(amt * 0.18f + 0.24f, 0.1f, 0.82f);
+    if (!(prob >= B(5))) return g;
+    const float strength = p.glitchJitter * std::max(amt * 1.35f, 0.8f);
+    const float side = sign(2.0f * B(17) - 1.0f);
+    g.gx = (0.5f + 1.6f * A(19)) * side * strength;
+    g.gy = (2.0f * A(31) - 1.0f) * strength * 0.08f;
+    const float flick = clampf((amt * 0.35f + 0.45f) * p.glitchFlicker, 0.0f, 0.7f);
+    g.alpha = 1.0f - A(71) * flick;
+    g.su = side * std::min(amt * 0.45f + 0.9f, 2.4f) / texW;
+    g.sv = (2.0f * B(29) - 1.0f) * std::min(amt * 0.08f + 0.08f, 0.45f) / texH;
+    if (B(43) > 0.93f - amt * 0.05f) {
+        g.gx += side * strength * 1.9f;
+        g.su *= 1.75f;
+        g.alpha *= 0.86f;
+    }
+    g.alpha = clampf(g.alpha, 0.3f, 1.0f);
+    return g;
+}
+
+GlitchTerms corruptGlitch(const KineticTextParams& p, float amt, uint32_t seedA, float texW,
+                          float texH) {
+    auto A = [seedA](uint32_t k) { return glyphRandom(seedA, k); };
+    GlitchTerms g;
+    const float prob = clampf(amt * 0.24f + 0.32f, 0.14f, 0.96f);
+    if (!(prob >= A(7))) return g;
+    const float strength = p.glitchJitter * std::max(amt * 1.7f, 1.1f);
+    g.gx = (2.0f * A(17) - 1.0f) * strength * 1.25f;
+    g.gy = (2.0f * A(31) - 1.0f) * strength * 0.65f;
+    const float flick = clampf((amt * 0.45f + 0.85f) * p.glitchFlicker, 0.0f, 0.98f);
+    g.alpha = 1.0f - A(71) * flick;
+    g.su = (2.0f * A(47) - 1.0f) * std::min(amt * 0.7f + 1.1f, 3.2f) / texW;
+    g.sv = (2.0f * A(59) - 1.0f) * std::min(amt * 0.35f + 0.45f, 1.7f) / texH;
+    if (A(113) > 0.83f - amt * 0.08f) {
+        g.gx += sign(2.0f * A(127) - 1.0f) * strength * 2.4f;
+        g.gy += (2.0f * A(131) - 1.0f) * strength * 0.9f;
+        g.sv *= 1.6f;
+        g.alpha *= 0.62f;
+    }
+    g.alpha = clampf(g.alpha, 0.12f, 1.0f);
+    return g;
+}
+
+GlitchTerms digitalGlitch(const KineticTextParams& p, float amt, uint32_t seedA, float texW,
+                          float texH) {
+    auto A = [seedA](uint32_t k) { return glyphRandom(seedA, k); };
+    GlitchTerms g;
+    const float prob = clampf(amt * 0.22f + 0.18f, 0.08f, 0.9f);
+    if (!(prob >= A(11))) return g;
+    const float strength = amt * p.glitchJitter;
+    g.gx = (2.0f * A(17) - 1.0f) * strength;
+    g.gy = (2.0f * A(31) - 1.0f) * strength * 0.25f;
+    const float flick = clampf(amt * p.glitchFlicker * 0.85f, 0.0f, 0.9f);
+    g.alpha = 1.0f - A(71) * flick;
+    g.su = (2.0f * A(47) - 1.0f) * std::min(amt * 0.25f + 0.35f, 1.35f) / texW;
+    g.sv = (2.0f * A(59) - 1.0f) * std::min(amt * 0.15f + 0.2f, 0.85f) / texH;
+    if (A(97) > 0.89f - amt * 0.08f) {
+        g.gx += sign(2.0f * A(101) - 1.0f) * strength * 1.5f;
+        g.alpha *= 0.8f;
+    }
+    g.alpha = clampf(g.alpha, 0.18f, 1.0f);
+    return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+uint32_t lowbias32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+float glyphRandom(uint32_t seed, uint32_t salt) {
+    return static_cast<float>(lowbias32(seed + salt)) * 2.3283064e-10f;
+}
+
+void splitTextLines(const std::string& text, const ColorFont& font, float scale, float tracking,
+                    std::vector<TextLine>& lines) {
+    // Resized rather than cleared, so each line's string keeps its capacity from frame to frame.
+    size_t count = 0;
+    size_t begin = 0;
+    while (true) {
+        const size_t end = text.find('\n', begin);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (lines.size() <= count) lines.emplace_back();
+        TextLine& line = lines[count++];
+        line.text.assign(text, begin, stop - begin);
+        float width = 0.0f;
+        bool counted = false;
+        for (char ch : line.text) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            float advance = 0.0f;
+            if (c == ' ') {
+                advance = font.spaceWidth;
+            } else if (hasColorGlyph(font, c)) {
+                advance = colorGlyphAdvance(font, c);
+            } else {
+                continue;
+            }
+            if (advance > 0.0f) {
+                width += advance * scale + tracking;
+                counted = true;
+            }
+        }
+        if (counted) width = std::max(width - tracking, 0.0f);
+        line.width = width;
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    lines.resize(count);
+}
+
+void emitGlyphQuad(std::vector<float>& list, float x, float y, float w, float h,
+                   const ColorGlyph& rect, float alpha, float rotation) {
+    float px[4] = {x, x + w, x + w, x};
+    float py[4] = {y, y, y + h, y + h};
+    if (rotation != 0.0f) {
+        const float cx = x + w * 0.5f;
+        const float cy = y + h * 0.5f;
+        const float c = std::cos(rotation);
+        const float s = std::sin(rotation);
+        for (int32_t i = 0; i < 4; ++i) {
+            const float rx = px[i] - cx;
+            const float ry = py[i] - cy;
+            px[i] = cx + c * rx - s * ry;
+            py[i] = cy + s * rx + c * ry;
+        }
+    }
+    // Two triangles TL TR BR and TL BR BL; vMax is the cell's top edge.
+    appendVertex(list, px[0], py[0], rect.uMin, rect.vMax, alpha);
+    appendVertex(list, px[1], py[1], rect.uMax, rect.vMax, alpha);
+    appendVertex(list, px[2], py[2], rect.uMax, rect.vMin, alpha);
+    appendVertex(list, px[0], py[0], rect.uMin, rect.vMax, alpha);
+    appendVertex(list, px[2], py[2], rect.uMax, rect.vMin, alpha);
+    appendVertex(list, px[3], py[3], rect.uMin, rect.vMin, alpha);
+}
+
+ExplodeTerms explodeTerms(const KineticTextParams& p, float age, int32_t charIndex,
+                          int32_t wordIndex) {
+    ExplodeTerms ex;
+    const float progress = clampf(1.0f - std::exp(-age * p.explodeSpeed), 0.0f, 1.0f);
+    const float e = progress * progress * (3.0f - 2.0f * progress);
+    const uint32_t seed = u32(charIndex) * 92821u + u32(wordIndex) * 68917u;
+    auto r = [seed](uint32_t k) { return glyphRandom(seed, k); };
+    const float angle = (2.0f * r(438) - 1.0f) * kPi + r(444) * kPi;
+    float dirX = std::cos(angle);
+    float dirY = std::sin(angle) - 0.35f - 0.55f * r(452);
+    const float len = std::sqrt(dirX * dirX + dirY * dirY);
+    if (len > 0.01f) {
+        dirX /= len;
+        dirY /= len;
+    } else {
+        dirX = 0.0f;
+        dirY = -1.0f;
+    }
+    const float dist = (0.35f + 0.9f * r(464)) * p.explodeAmount * e;
+    ex.dx = dist * dirX;
+    ex.dy = dist * dirY;
+    const float spin = 2.0f * r(474) - 1.0f >= 0.0f ? 1.0f : -1.0f;
+    ex.rotation = spin * p.explodeSpin * kTwoPi * e;
+    ex.scale = 1.0f + (0.1f + 0.35f * r(482)) * e;
+    ex.alpha = clampf(1.0f - e * p.explodeFade, 0.0f, 1.0f);
+    return ex;
+}
+
+GlitchTerms glitchTerms(const KineticTextParams& p, float t, int32_t charIndex, int32_t wordIndex,
+                        int32_t textureWidth, int32_t textureHeight) {
+    if (!p.glitchEnabled || !(p.glitchAmount > 0.0f)) return GlitchTerms{};
+    const float amt = std::min(p.glitchAmount, 3.0f);
+    const int32_t slot = floorToInt(t * p.glitchRate);
+    const uint32_t seedA = u32(charIndex) * 92821u + u32(slot) * 1259u + u32(wordIndex) * 68917u;
+    const float texW = texelDivisor(textureWidth);
+    const float texH = texelDivisor(textureHeight);
+    if (p.glitchStyle == "vhs") {
+        return vhsGlitch(p, amt, seedA, slot, charIndex, wordIndex, texW, texH);
+    }
+    if (p.glitchStyle == "corrupt") return corruptGlitch(p, amt, seedA, texW, texH);
+    return digitalGlitch(p, amt, seedA, texW, texH);
+}
+
+ColorGlyph scrambleGlyph(const ColorFont& font, unsigned char c, int32_t charIndex,
+                         int32_t wordIndex, int32_t tick, const ColorGlyph& fallback) {
+    const int64_t n = static_cast<int64_t>(font.chars.size());
+    if (n < 1) return fallback;
+    const uint32_t h =
+        lowbias32(u32(charIndex) * 92821u + u32(tick) * 1259u + u32(wordIndex) * 68917u + c);
+    int64_t start = static_cast<int64_t>(static_cast<int32_t>(h)) % n;
+    if (start < 0) start += n;
+    for (int64_t k = 0; k < n; ++k) {
+        const unsigned char candidate = static_cast<unsigned char>(font.chars[(start + k) % n]);
+        if (candidate == ' ' || candidate == c) continue;
+        auto it = font.glyphs.find(candidate);
+        if (it == font.glyphs.end()) continue;
+        ColorGlyph chosen = fallback;
+        chosen.uMin = it->second.uMin;
+        chosen.vMin = it->second.vMin;
+        chosen.uMax = it->second.uMax;
+        chosen.vMax = it->second.vMax;
+        return chosen;
+    }
+    return fallback;
+}
+
+void buildKineticQuads(KineticTextState& state, float width, float height) {
+    const KineticTextParams& p = state.params;
+    const ColorFont& font = state.font;
+    const float t = state.time;
+    state.mainVertices.clear();
+    state.glowVertices.clear();
+    splitTextLines(p.text, font, p.scale, p.tracking, state.lines);
+
+    const float ox = p.x >= 0.0f && p.x <= 1.0f ? p.x * width : p.x;
+    const float oy = p.y >= 0.0f && p.y <= 1.0f ? p.y * height : p.y;
+    const float glyphW = static_cast<float>(font.cellWidth) * p.scale;
+    const float glyphH = static_cast<float>(font.cellHeight) * p.scale;
+    const float lineStep = glyphH * p.lineSpacing;
+    const bool glow = p.outlineGlowEnabled && p.outlineGlowRadius > 0.0f;
+    const float glowPad = glow ? p.outlineGlowRadius * p.scale * 1.5f : 0.0f;
+
+    const bool byWord = p.revealMode == "word";
+    const bool scramble = p.animation == "scramble";
+    const bool wave = p.animation == "wave";
+    const bool punchy = p.animation == "punch" || p.animation == "typeon";
+    const bool explode = p.animation == "explode" && p.explodeAmount > 0.0f;
+    const bool glitch = p.glitchEnabled && p.glitchAmount > 0.0f;
+    const bool revealActive = !(p.revealMode == "none" && p.animation != "typeon");
+    const float progress = t * p.writeSpeed;
+    // 64-bit so that the +1 cannot overflow when the floor saturates.
+    const int64_t visibleCount = revealActive ? int64_t{floorToInt(progress)} + 1
+                                              : std::numeric_limits<int32_t>::max();
+
+    int32_t charIndex = 0;
+    int32_t wordIndex = 0;
+    for (size_t lineNo = 0; lineNo < state.lines.size(); ++lineNo) {
+        const TextLine& line = state.lines[lineNo];
+        float penX = ox;
+        if (p.align == "right") {
+            penX = ox - line.width;
+        } else if (p.align == "center") {
+            penX = ox - line.width * 0.5f;
+        }
+        const float lineY = oy + static_cast<float>(lineNo) * lineStep;
+        const std::string& bytes = line.text;
+        // A space only separates words when a non-space byte follows it on the same line.
+        const size_t lastNonSpace = bytes.find_last_not_of(' ');
+        for (size_t pos = 0; pos < bytes.size(); ++pos) {
+            const unsigned char c = static_cast<unsigned char>(bytes[pos]);
+            const bool space = c == ' ';
+            const int32_t idx = byWord ? wordIndex : charIndex;
+            const float x2 = progress - static_cast<float>(idx);
+            bool visible = true;
+            if (scramble) {
+                visible = x2 >= 0.0f;
+            } else if (revealActive) {
+                visible = idx < visibleCount;
+            }
+
+            if (!space && visible) {
+                const float age = std::max(0.0f, t - static_cast<float>(charIndex) * p.stagger);
+                float appear = 1.0f;
+                if (scramble) {
+                    appear = clampf(x2 + 0.15f, 0.15f, 1.0f);
+                } else if (revealActive) {
+                    appear = clampf(x2, 0.15f, 1.0f);
+                }
+                const float waveY =
+                    wave ? std::sin(t * p.waveSpeed + static_cast<float>(charIndex) * 0.65f) *
+                               p.waveAmount
+                         : 0.0f;
+                const float punch = punchy ? std::exp(-age * p.punchDecay) * p.punchAmount : 0.0f;
+                const ExplodeTerms ex =
+                    explode ? explodeTerms(p, age, charIndex, wordIndex) : ExplodeTerms{};
+                const GlitchTerms gt =
+                    glitch ? glitchTerms(p, t, charIndex, wordIndex, font.textureWidth,
+                                         font.textureHeight)
+                           : GlitchTerms{};
+
+                ColorGlyph glyph = findColorGlyph(font, c);
+                if (scramble && p.scrambleDuration > 0.0f) {
+                    const float elapsed = x2 / p.writeSpeed;
+                    if (elapsed >= 0.0f && elapsed < p.scrambleDuration) {
+                        const int32_t tick = floorToInt(elapsed * p.scrambleRate);
+                        glyph = scrambleGlyph(font, c, charIndex, wordIndex, tick, glyph);
+                    }
+                }
+
+                const float s = (1.0f + punch) * ex.scale;
+                const float w = s * glyphW;
+                const float h = s * glyphH;
+                const float qx = penX - (w - glyphW) * 0.5f + ex.dx + gt.gx;
+                const float qy = lineY + waveY - punch * glyphH * 0.35f - (h - glyphH) * 0.5f +
+                                 ex.dy + gt.gy;
+                ColorGlyph rect = glyph;
+                rect.uMin += gt.su;
+                rect.uMax += gt.su;
+                rect.vMin += gt.sv;
+                rect.vMax += gt.sv;
+                const float a = ex.alpha * appear * gt.alpha;
+                if (glow && glowPad > 0.0f) {
+                    emitGlyphQuad(state.glowVertices, qx - glowPad, qy - glowPad,
+                                  w + 2.0f * glowPad, h + 2.0f * glowPad, rect, a, ex.rotation);
+                }
+                emitGlyphQuad(state.mainVertices, qx, qy, w, h, rect, a, ex.rotation);
+            }
+
+            // Pen and counters move for every byte, drawn or not.
+            if (!space && !hasColorGlyph(font, c)) {
+                ++charIndex;
+            } else {
+                const float adv = space ? font.spaceWidth : colorGlyphAdvance(font, c);
+                if (adv > 0.0f) {
+                    penX += adv * p.scale + p.tracking;
+                    if (!space) {
+                        if (pos + 1 == bytes.size()) ++wordIndex;
+                        ++charIndex;
+                    } else if (pos > 0 && lastNonSpace != std::string::npos && lastNonSpace > pos) {
+                        ++wordIndex;
+                    }
+                } else if (!space) {
+                    ++charIndex;
+                }
+            }
+        }
+    }
+    state.mainCount = static_cast<int32_t>(state.mainVertices.size() / kTextVertexFloats);
+    state.glowCount = static_cast<int32_t>(state.glowVertices.size() / kTextVertexFloats);
+}
+
+}  // namespace velmora

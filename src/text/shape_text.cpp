@@ -1,0 +1,235 @@
+#include "text/shape_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "gpu/uniforms.h"
+#include "resources/locator.h"
+
+namespace velmora {
+
+namespace {
+
+// The unit square as two triangles, texture coordinates equal to positions: (x, y, u, v).
+constexpr float kUnitQuad[24] = {0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0,
+                                 0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0};
+
+float readFloat(const JsonValue& params, const char* key, float fallback) {
+    return jsonFloat(jsonGet(params, key), fallback);
+}
+
+// "At least m": the value when it is greater than m, else m.
+float readAtLeast(const JsonValue& params, const char* key, float fallback, float minimum) {
+    const float value = readFloat(params, key, fallback);
+    return value > minimum ? value : minimum;
+}
+
+std::string readLowered(const JsonValue& params, const char* key, const std::string& fallback) {
+    std::string value = jsonString(jsonGet(params, key), fallback.c_str());
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return value;
+}
+
+int32_t readRasterSide(const JsonValue& params, const char* key, int32_t fallback) {
+    return std::clamp(jsonInt(jsonGet(params, key), fallback), kSvgRasterMin, kSvgRasterMax);
+}
+
+GLuint createMaskTexture(const SvgMask& mask) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mask.width, mask.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 mask.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+} // namespace
+
+ShapeTextParams parseShapeTextParams(const JsonValue& params) {
+    ShapeTextParams p;
+    if (params.type != JsonType::Object) return p;
+    p.svgPath = jsonString(jsonGet(params, "svgPath"), p.svgPath.c_str());
+    p.x = readFloat(params, "x", p.x);
+    p.y = readFloat(params, "y", p.y);
+    p.width = readAtLeast(params, "width", p.width, 0.001f);
+    p.height = readAtLeast(params, "height", p.height, 0.0f);
+    p.anchor = readLowered(params, "anchor", p.anchor);
+    p.rotation = readFloat(params, "rotation", p.rotation);
+    p.alpha = std::clamp(readFloat(params, "alpha", p.alpha), 0.0f, 1.0f);
+    p.blendMode = readLowered(params, "blendMode", p.blendMode);
+    p.animation = readLowered(params, "animation", p.animation);
+    p.glow = readAtLeast(params, "glow", p.glow, 0.0f);
+    p.edge = readAtLeast(params, "edge", p.edge, 0.0f);
+    p.pulseAmount = readAtLeast(params, "pulseAmount", p.pulseAmount, 0.0f);
+    p.pulseSpeed = readAtLeast(params, "pulseSpeed", p.pulseSpeed, 0.0f);
+    p.waveAmount = readAtLeast(params, "waveAmount", p.waveAmount, 0.0f);
+    p.waveSpeed = readAtLeast(params, "waveSpeed", p.waveSpeed, 0.0f);
+    p.scanSpeed = readAtLeast(params, "scanSpeed", p.scanSpeed, 0.0f);
+    p.revealSpeed = readAtLeast(params, "revealSpeed", p.revealSpeed, 0.0f);
+    p.rasterWidth = readRasterSide(params, "rasterWidth", p.rasterWidth);
+    p.rasterHeight = readRasterSide(params, "rasterHeight", p.rasterHeight);
+    p.fillColor = readColorParam(params, "fillColor", p.fillColor);
+    p.glowColor = readColorParam(params, "glowColor", p.glowColor);
+    return p;
+}
+
+std::string findSvgFile(const std::string& baseDir, const std::string& svgPath) {
+    const std::string path = toNativeSeparators(svgPath);
+    if (isAbsolutePath(path)) return fileExists(path) ? path : std::string();
+    const std::string candidates[] = {
+        joinPath(baseDir, path),
+        joinPath(joinPath(baseDir, "DemoSceneResources"), path),
+        path,
+    };
+    for (const std::string& candidate : candidates) {
+        if (fileExists(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+bool rasterizeSvgShape(const ShapeTextParams& params, const std::string& baseDir,
+                       int32_t rasterWidth, int32_t rasterHeight, SvgMask& mask) {
+    const std::string path = findSvgFile(baseDir, params.svgPath);
+    if (path.empty()) {
+        printf("[SHAPETEXT] SVG not found: %s\n", params.svgPath.c_str());
+        return false;
+    }
+    const std::string text = readTextFile(path);
+    if (text.empty()) return false;
+    if (!rasterizeSvgText(text, rasterWidth, rasterHeight, mask)) {
+        printf("[SHAPETEXT] SVG has no supported paths: %s\n", path.c_str());
+        return false;
+    }
+    printf("[SHAPETEXT] Rasterized %s (%dx%d, %d contours)\n", path.c_str(), mask.width,
+           mask.height, mask.contourCount);
+    return true;
+}
+
+ShapeTextFrame shapeTextFrame(const ShapeTextState& state, float t, int32_t width, int32_t height) {
+    const ShapeTextParams& p = state.params;
+    const float viewW = static_cast<float>(width), viewH = static_cast<float>(height);
+    ShapeTextFrame frame;
+    float w = (p.width >= 0.0f && p.width <= 1.0f) ? p.width * viewW : p.width;
+    float h = 0.0f;
+    if (p.height > 0.0f) {
+        h = p.height <= 1.0f ? p.height * viewH : p.height;
+    } else {
+        h = w / std::max(state.maskAspect, 0.001f);
+    }
+    float x = (p.x >= 0.0f && p.x <= 1.0f) ? p.x * viewW : p.x;
+    float y = (p.y >= 0.0f && p.y <= 1.0f) ? p.y * viewH : p.y;
+    if (p.anchor == "center") {
+        x -= w * 0.5f;
+        y -= h * 0.5f;
+    } else if (p.anchor == "right") {
+        x -= w;
+    }
+    // The pulse scales the rectangle about its centre.
+    const float s =
+        p.animation == "pulse" ? 1.0f + std::sin(t * p.pulseSpeed) * p.pulseAmount : 1.0f;
+    x += (1.0f - s) * w * 0.5f;
+    y += (1.0f - s) * h * 0.5f;
+    w *= s;
+    h *= s;
+    frame.rectX = x;
+    frame.rectY = y;
+    frame.rectW = w;
+    frame.rectH = h;
+    frame.rotation = p.rotation * 3.1415927f / 180.0f;
+    frame.reveal = p.animation == "reveal" ? std::clamp(t * p.revealSpeed, 0.0f, 1.08f) : 1.08f;
+    frame.waveAmount = p.animation == "wave" ? p.waveAmount : 0.0f;
+    frame.texelW = 1.0f / static_cast<float>(std::max(state.maskWidth, 1));
+    frame.texelH = 1.0f / static_cast<float>(std::max(state.maskHeight, 1));
+    frame.alphaBlend = p.blendMode == "alpha";
+    return frame;
+}
+
+bool setupShapeText(ShapeTextState& state, const JsonValue& params, const std::string& baseDir) {
+    state.params = parseShapeTextParams(params);
+    SvgMask mask;
+    if (!rasterizeSvgShape(state.params, baseDir, state.params.rasterWidth,
+                           state.params.rasterHeight, mask))
+        return false;
+    state.maskWidth = mask.width;
+    state.maskHeight = mask.height;
+    state.maskAspect =
+        static_cast<float>(mask.width) / static_cast<float>(std::max(mask.height, 1));
+    state.maskTexture = createMaskTexture(mask);
+
+    gl.glGenVertexArrays(1, &state.vertexArray);
+    gl.glGenBuffers(1, &state.buffer);
+    gl.glBindVertexArray(state.vertexArray);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                             reinterpret_cast<const void*>(2 * sizeof(float)));
+    gl.glBindVertexArray(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void drawShapeText(ShapeTextState& state, GLuint program, float time, int32_t width,
+                   int32_t height) {
+    state.time = time;
+    if (program == 0 || state.maskTexture == 0) return;
+    const ShapeTextParams& p = state.params;
+    const ShapeTextFrame frame = shapeTextFrame(state, time, width, height);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, frame.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    gl.glUseProgram(program);
+    setUniformVec2(program, "iResolution", static_cast<float>(width), static_cast<float>(height));
+    setUniformVec4(program, "uRect", frame.rectX, frame.rectY, frame.rectW, frame.rectH);
+    setUniformFloat(program, "uRotation", frame.rotation);
+    setUniformFloat(program, "uTime", time);
+    setUniformVec4(program, "uFillColor", p.fillColor.r, p.fillColor.g, p.fillColor.b,
+                   p.fillColor.a);
+    setUniformVec4(program, "uGlowColor", p.glowColor.r, p.glowColor.g, p.glowColor.b,
+                   p.glowColor.a);
+    setUniformFloat(program, "uAlpha", p.alpha);
+    setUniformFloat(program, "uGlow", p.glow);
+    setUniformFloat(program, "uEdge", p.edge);
+    setUniformFloat(program, "uReveal", frame.reveal);
+    setUniformFloat(program, "uWaveAmount", frame.waveAmount);
+    setUniformFloat(program, "uWaveSpeed", p.waveSpeed);
+    setUniformFloat(program, "uScanSpeed", p.scanSpeed);
+    setUniformVec2(program, "uTexelSize", frame.texelW, frame.texelH);
+    setUniformInt(program, "uMask", 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, state.maskTexture);
+    gl.glBindVertexArray(state.vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    gl.glBindVertexArray(0);
+    gl.glUseProgram(0);
+}
+
+void releaseShapeText(ShapeTextState& state) {
+    if (state.maskTexture != 0) {
+        glDeleteTextures(1, &state.maskTexture);
+        state.maskTexture = 0;
+    }
+    if (state.buffer != 0) {
+        gl.glDeleteBuffers(1, &state.buffer);
+        state.buffer = 0;
+    }
+    if (state.vertexArray != 0) {
+        gl.glDeleteVertexArrays(1, &state.vertexArray);
+        state.vertexArray = 0;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,237 @@
+#include "text/text_panel.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Names the runtime in the default credits shown when a roll lists no entries of its own.
+constexpr const char* kRuntimeCreditLabel = "C++17 / OPENGL 3.3 CORE";
+
+float readFloat(const JsonValue& params, const char* key, float fallback) {
+    return jsonFloat(jsonGet(params, key), fallback);
+}
+
+std::string readString(const JsonValue& params, const char* key, const std::string& fallback) {
+    return jsonString(jsonGet(params, key), fallback.c_str());
+}
+
+bool readBool(const JsonValue& params, const char* key, bool fallback) {
+    return jsonBool(jsonGet(params, key), fallback);
+}
+
+// "At least m": the value when it is greater than m, else m.
+float atLeast(float value, float minimum) {
+    return value > minimum ? value : minimum;
+}
+
+void readCreditEntries(const JsonValue& params, std::vector<CreditEntry>& entries) {
+    for (const JsonValue& element : jsonGet(params, "entries").array) {
+        if (element.type != JsonType::Object) continue;
+        CreditEntry entry;
+        entry.role = toMultiLineText(jsonString(jsonGet(element, "role"), ""));
+        entry.name = toMultiLineText(jsonString(jsonGet(element, "name"), ""));
+        entry.subtitle = toMultiLineText(jsonString(jsonGet(element, "subtitle"), ""));
+        if (!entry.role.empty() || !entry.name.empty() || !entry.subtitle.empty())
+            entries.push_back(std::move(entry));
+    }
+    if (entries.empty()) {
+        entries.push_back({"CODE", "NATIVE PLAYER", kRuntimeCreditLabel});
+        entries.push_back({"SIGNAL", "QUORBELL", "DEMO SCENE"});
+    }
+}
+
+void pushVertex(std::vector<PanelVertex>& out, float x, float y, float u, float v,
+                const ColorValue& color, float alpha, float mode) {
+    out.push_back({x, y, u, v, alpha, color.r, color.g, color.b, color.a, mode});
+}
+
+} // namespace
+
+std::string toMultiLineText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string toSingleLineText(const std::string& text) {
+    std::string out = toMultiLineText(text);
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+TextPanelParams parseTextPanelParams(const JsonValue& params, bool creditRoll) {
+    TextPanelParams p;
+    p.creditRoll = creditRoll;
+    if (creditRoll) {
+        p.x = 0.5f;
+        p.y = 0.16f;
+        p.width = 0.72f;
+        p.height = 0.68f;
+        p.padding = 28.0f;
+        p.anchor = "center";
+    }
+    if (params.type != JsonType::Object) return p;
+
+    p.fontPath = readString(params, "fontPath", p.fontPath);
+    if (p.fontPath.empty()) p.fontPath = TextPanelParams{}.fontPath;
+    p.x = readFloat(params, "x", p.x);
+    p.y = readFloat(params, "y", p.y);
+    p.width = readFloat(params, "width", p.width);
+    p.height = readFloat(params, "height", p.height);
+    p.padding = readFloat(params, "padding", p.padding);
+    p.alpha = std::clamp(readFloat(params, "alpha", p.alpha), 0.0f, 1.0f);
+    p.tracking = readFloat(params, "tracking", p.tracking);
+    p.anchor = readString(params, "anchor", p.anchor);
+    p.panelColor = readColorParam(params, "panelColor", p.panelColor);
+    p.accentColor = readColorParam(params, "accentColor", p.accentColor);
+    p.lineColor = readColorParam(params, "lineColor", p.lineColor);
+    p.textTint = readColorParam(params, "textTint", p.textTint);
+
+    p.title = toSingleLineText(readString(params, "title", p.title));
+    p.subtitle = toMultiLineText(readString(params, "subtitle", p.subtitle));
+    p.label = toSingleLineText(readString(params, "label", p.label));
+    p.titleScale = readFloat(params, "titleScale", p.titleScale);
+    p.subtitleScale = readFloat(params, "subtitleScale", p.subtitleScale);
+    p.subtitleLineSpacing =
+        atLeast(readFloat(params, "subtitleLineSpacing", p.subtitleLineSpacing), 0.1f);
+    p.labelScale = readFloat(params, "labelScale", p.labelScale);
+    p.accentWidth = readFloat(params, "accentWidth", p.accentWidth);
+    p.enterDuration = readFloat(params, "enterDuration", p.enterDuration);
+    p.enter = readString(params, "enter", p.enter);
+    p.showLine = readBool(params, "showLine", p.showLine);
+    p.labelColor = readColorParam(params, "labelColor", p.labelColor);
+
+    p.mode = readString(params, "mode", p.mode);
+    p.header = toMultiLineText(readString(params, "header", p.header));
+    p.align = readString(params, "align", p.align);
+    p.panelEnabled = readBool(params, "panelEnabled", readBool(params, "showPanel", true));
+    p.showHeader = readBool(params, "showHeader", p.showHeader);
+    p.showLines = readBool(params, "showLines", p.showLines);
+    p.headerScale = readFloat(params, "headerScale", p.headerScale);
+    p.roleScale = readFloat(params, "roleScale", p.roleScale);
+    p.nameScale = readFloat(params, "nameScale", p.nameScale);
+    p.creditSubtitleScale = readFloat(params, "subtitleScale", p.creditSubtitleScale);
+    p.lineSpacing = readFloat(params, "lineSpacing", p.lineSpacing);
+    p.rowSpacing = readFloat(params, "rowSpacing", p.rowSpacing);
+    p.roleColumnWidth = readFloat(params, "roleColumnWidth", p.roleColumnWidth);
+    p.scrollSpeed = readFloat(params, "scrollSpeed", p.scrollSpeed);
+    p.blockDuration = atLeast(readFloat(params, "blockDuration", p.blockDuration), 0.1f);
+    p.fadeDuration = atLeast(readFloat(params, "fadeDuration", p.fadeDuration), 0.0f);
+    p.headerTint = readColorParam(params, "headerTint", p.headerTint);
+    p.roleTint = readColorParam(params, "roleTint", p.roleTint);
+    p.nameTint = readColorParam(params, "nameTint", p.nameTint);
+    p.subtitleTint = readColorParam(params, "subtitleTint", p.subtitleTint);
+    readCreditEntries(params, p.entries);
+    return p;
+}
+
+float panelPixels(float value, float extent) {
+    return (value >= 0.0f && value <= 1.0f) ? value * extent : value;
+}
+
+PanelRect placePanel(const TextPanelParams& params, float viewportW, float viewportH) {
+    PanelRect rect;
+    rect.w = panelPixels(params.width, viewportW);
+    rect.h = panelPixels(params.height, viewportH);
+    rect.x = panelPixels(params.x, viewportW);
+    rect.y = panelPixels(params.y, viewportH);
+    if (params.anchor == "center") {
+        rect.x -= rect.w / 2.0f;
+    } else if (params.anchor == "right") {
+        rect.x -= rect.w;
+    }
+    return rect;
+}
+
+float panelLineHeight(const ColorFont& font) {
+    return std::max({font.lineAdvance, static_cast<float>(font.cellHeight), 1.0f});
+}
+
+void pushPanelQuad(std::vector<PanelVertex>& out, float x, float y, float w, float h,
+                   const ColorValue& color, float alpha) {
+    if (!(w > 0.0f && h > 0.0f && alpha > 0.0f)) return;
+    pushVertex(out, x, y, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushVertex(out, x + w, y, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushVertex(out, x + w, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushVertex(out, x, y, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushVertex(out, x + w, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushVertex(out, x, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
+}
+
+float measurePanelText(const ColorFont& font, const TextPanelParams& params,
+                       const std::string& text, float scale) {
+    float widest = 0.0f;
+    float w = 0.0f;
+    bool counted = false;
+    auto endLine = [&]() {
+        if (counted) {
+            w = std::max(w - params.tracking, 0.0f);
+            widest = std::max(widest, w);
+        }
+        w = 0.0f;
+        counted = false;
+    };
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            endLine();
+        } else if (c == ' ') {
+            w += scale * font.spaceWidth + params.tracking;
+            counted = true;
+        } else if (hasColorGlyph(font, c)) {
+            w += scale * colorGlyphAdvance(font, c) + params.tracking;
+            counted = true;
+        }
+    }
+    endLine();
+    return widest;
+}
+
+void drawPanelText(std::vector<PanelVertex>& out, const ColorFont& font,
+                   const TextPanelParams& params, const std::string& text, float x, float y,
+                   float scale, const ColorValue& tint, float alpha, float lineSpacing) {
+    if (alpha <= 0.0f || scale <= 0.0f) return;
+    const float glyphW = static_cast<float>(font.cellWidth) * scale;
+    const float glyphH = static_cast<float>(font.cellHeight) * scale;
+    const float step = lineSpacing > 0.0f
+                           ? static_cast<float>(font.cellHeight) * scale * lineSpacing
+                           : panelLineHeight(font) * scale * std::max(params.lineSpacing, 1.08f);
+    float penX = x, penY = y;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            penX = x;
+            penY += step;
+            continue;
+        }
+        if (c == ' ') {
+            penX += scale * font.spaceWidth + params.tracking;
+            continue;
+        }
+        const auto found = font.glyphs.find(c);
+        if (found == font.glyphs.end()) continue;
+        const ColorGlyph& g = found->second;
+        const float x1 = penX + glyphW, y1 = penY + glyphH;
+        pushVertex(out, penX, penY, g.uMin, g.vMax, tint, alpha, 1.0f);
+        pushVertex(out, x1, penY, g.uMax, g.vMax, tint, alpha, 1.0f);
+        pushVertex(out, x1, y1, g.uMax, g.vMin, tint, alpha, 1.0f);
+        pushVertex(out, penX, penY, g.uMin, g.vMax, tint, alpha, 1.0f);
+        pushVertex(out, x1, y1, g.uMax, g.vMin, tint, alpha, 1.0f);
+        pushVertex(out, penX, y1, g.uMin, g.vMin, tint, alpha, 1.0f);
+        penX += scale * g.advance + params.tracking;
+    }
+}
+
+} // namespace velmora

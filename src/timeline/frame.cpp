@@ -1,0 +1,99 @@
+#include "timeline/frame.h"
+
+#include "effects/effect_instance.h"
+#include "gpu/gl_api.h"
+
+namespace velmora {
+
+namespace {
+
+void applyBlend(BlendChoice choice) {
+    switch (choice) {
+    case BlendChoice::Off:
+        glDisable(GL_BLEND);
+        return;
+    case BlendChoice::Alpha:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        return;
+    case BlendChoice::Additive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        return;
+    }
+}
+
+void clearFrame(int32_t width, int32_t height) {
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void drawLayer(LoadedEntry& item, BlendChoice blend, float dt, int32_t width, int32_t height) {
+    advanceEntryClock(item.instance, dt);
+    applyBlend(blend);
+    drawInstance(item.instance, width, height);
+}
+
+void drawSelection(LoadedEntry* base, const EntryList& overlays, float dt, int32_t width,
+                   int32_t height) {
+    if (base) drawLayer(*base, BlendChoice::Off, dt, width, height);
+    for (LoadedEntry* overlay : overlays) {
+        drawLayer(*overlay, overlayBlend(overlay->instance.blendMode), dt, width, height);
+    }
+}
+
+}  // namespace
+
+void drawInstance(EffectInstance& instance, int32_t width, int32_t height) {
+    if (instance.hasBuffer) renderBufferPass(instance, width, height, nullptr);
+    glViewport(0, 0, width, height);
+    renderEffect(instance, width, height, nullptr);
+}
+
+void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, int32_t width,
+                 int32_t height) {
+    LoadedEntry* base = selectBaseEntry(list, t);
+    activeOverlays(list, t, overlays);
+    drawSelection(base, overlays, dt, width, height);
+}
+
+void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList& overlays, float t,
+                         float dt, int32_t width, int32_t height) {
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    drawEntries(list, overlays, t, dt, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
+void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
+                     int32_t width, int32_t height) {
+    clearFrame(width, height);
+    activeScenes(timeline, t, state.scenes);
+
+    // The plain path: the base is chosen across all scenes and overlays of every scene stack.
+    allEntries(timeline, state.all);
+    LoadedEntry* base = selectBaseEntry(state.all, t);
+    activeOverlays(state.all, t, state.overlays);
+    logPlayState(state.playLog, timeline, t, base, state.overlays);
+    drawSelection(base, state.overlays, dt, width, height);
+}
+
+void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,
+                     int32_t height) {
+    clearFrame(width, height);
+    for (size_t i = 0; i < timeline.size(); ++i) {
+        LoadedEntry& item = timeline[i];
+        if (!isLegacyItemDrawn(item.entry, sceneClock)) continue;
+        drawLayer(item, legacyBlend(i, item.entry.overlay, item.instance.blendMode), dt, width,
+                  height);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+// Drawing one frame of the show: the base picture with blending off, then the active overlays in
+// layer order, each blended by its blendMode; the native form also prints its "[PLAY]" lines.
+// Every drawn instance has its clock advanced first.
+//
+// Does not: choose the times (the main loop does), present the frame, or allocate in steady
+// state (FrameState keeps the per-frame lists between frames).
+// Ownership: nothing drawn here is owned here; the instances belong to the LoadedTimeline.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gpu/texture.h"
+#include "timeline/frame_plan.h"
+#include "timeline/play_log.h"
+
+namespace velmora {
+
+// What the native frame keeps from one frame to the next.
+struct FrameState {
+    PlayLog playLog;  // empty playLog.lastKey after a seek or wrap so the next frame prints
+    EntryList all;
+    EntryList overlays;
+    std::vector<SceneMark> scenes;  // the scenes active in the last frame drawn
+};
+
+// Draws one instance into the bound framebuffer at width x height: a blend composite through its
+// own mix, anything else as its BufferA pass (when it has one) and its main pass.
+void drawInstance(EffectInstance& instance, int32_t width, int32_t height);
+
+// Draws the base of `list` at t with blending off, then its active overlays in order with their
+// blend functions, each after advancing its clock by dt. `overlays` is scratch.
+void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, int32_t width,
+                 int32_t height);
+
+// drawEntries into `target` (made exactly width x height, cleared to transparent black), then
+// framebuffer 0 is bound again with the full viewport.
+void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList& overlays, float t,
+                         float dt, int32_t width, int32_t height);
+
+// One native frame at render time t into the default framebuffer: clears to opaque black, then
+// the newest base across all scenes plus every active overlay, with its "[PLAY]" line when the
+// visible state changed.
+void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
+                     int32_t width, int32_t height);
+
+// One legacy frame at the scene clock: clears to opaque black, then every item due at that clock
+// in list order; the first item replaces the screen unless it is an overlay. Prints nothing.
+void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,
+                     int32_t height);
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "timeline/transition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "effects/transition_mix.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/shader.h"
+#include "gpu/uniform_cache.h"
+#include "gpu/uniforms.h"
+
+namespace velmora {
+
+bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& baseDir) {
+    const TransitionSources sources = findTransitionSources(baseDir);
+    if (sources.vertexText.empty() || sources.fragmentText.empty()) {
+        std::printf("[TRANS] shader sources not found in "
+                    "DemoSceneResources/assets/shaders/transition or "
+                    "assets/shaders/transition\n");
+        return false;
+    }
+    renderer.program = linkProgram(sources.vertexText, sources.fragmentText, "transition");
+    if (renderer.program == 0) {
+        std::printf("[TRANS] shader compile/link failed; transitions will cut.\n");
+        return false;
+    }
+    std::printf("[TRANS] renderer ready\n");
+    return true;
+}
+
+void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
+                    int32_t width, int32_t height) {
+    if (renderer.program == 0 || renderer.first.texture == 0 || renderer.second.texture == 0)
+        return;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    gl.glUseProgram(renderer.program);
+
+    gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, renderer.first.texture);
+    setUniformInt(renderer.program, "texA", 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, renderer.second.texture);
+    setUniformInt(renderer.program, "texB", 1);
+    gl.glActiveTexture(GL_TEXTURE0);
+
+    setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height);
+    drawFullscreenQuad();
+}
+
+void releaseTransitionRenderer(TransitionRenderer& renderer) {
+    if (renderer.program != 0) {
+        forgetProgramUniforms(renderer.program);
+        gl.glDeleteProgram(renderer.program);
+        renderer.program = 0;
+    }
+    releaseRenderTarget(renderer.first);
+    releaseRenderTarget(renderer.second);
+}
+
+float transitionProgress(float t, float transitionStart, float outgoingEnd, float configured) {
+    const float d =
+        configured > 0.0f ? configured : std::max(outgoingEnd - transitionStart, 0.0001f);
+    const float p = (t - transitionStart) / std::max(d, 0.0001f);
+    return std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+// Scene transitions: where two scenes overlap, each is drawn into its own target and the
+// transition shader mixes the two into the window. The renderer is set up once at start-up;
+// when its shader is missing or broken it stays not ready and scene changes cut instead.
+//
+// Does not: decide when a transition runs (the frame composition does) or draw the scenes.
+// Ownership: the renderer owns its program and both targets; releaseTransitionRenderer frees
+// them once, at exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/player_config.h"
+#include "gpu/texture.h"
+
+namespace velmora {
+
+struct TransitionRenderer {
+    GLuint program = 0;  // 0: not ready
+    RenderTarget first;  // the outgoing scene
+    RenderTarget second; // the incoming scene
+};
+
+// Finds, compiles and links the transition shader; prints one "[TRANS]" line. True when ready.
+bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& baseDir);
+
+// Mixes the two targets into the default framebuffer at width x height. Draws nothing unless
+// the program and both target textures exist.
+void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
+                    int32_t width, int32_t height);
+
+void releaseTransitionRenderer(TransitionRenderer& renderer);
+
+// How far a transition has run at t: over the configured duration when it is positive, else
+// over the overlap from the incoming scene's start to the outgoing entries' end. In [0, 1].
+float transitionProgress(float t, float transitionStart, float outgoingEnd, float configured);
+
+}  // namespace velmora

@@ -1,0 +1,359 @@
+// Effect instances built from fixture shows and drawn into an off-screen target, checked by
+// reading pixels back. The fixture shaders paint each uniform they receive into its own strip.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/json.h"
+#include "effects/catalogue.h"
+#include "effects/effect_instance.h"
+#include "gpu/texture.h"
+#include "support/gl_test_context.h"
+
+namespace velmora {
+namespace {
+
+using test::Rgba;
+
+constexpr int32_t W = test::kGlTestWidth;
+constexpr int32_t H = test::kGlTestHeight;
+const Rgba kClear{51, 51, 51, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kYellow{255, 255, 0, 255};
+const Rgba kMagenta{255, 0, 255, 255};
+const Rgba kTransparent{0, 0, 0, 0};
+
+std::string fixtureDir(const char* name) {
+    return std::string(VELMORA_FIXTURES_DIR) + "/" + name;
+}
+
+// The picture of the fixtures: 64 x 32, four vertical bands red, green, blue, white.
+std::string bandsPicture(const char* fixture) {
+    return fixtureDir(fixture) + "/assets/images/bands.png";
+}
+
+// A spec as the configuration loader completes it: shader files found by the catalogue.
+EffectSpec fixtureSpec(const char* fixture, const char* type, const char* params) {
+    EffectSpec spec;
+    spec.id = type;
+    spec.type = type;
+    spec.baseDir = fixtureDir(fixture);
+    spec.params = parseJson(params);
+    resolveShaderPaths(spec);
+    resolveGlitchStyle(spec);
+    return spec;
+}
+
+struct Probe {
+    int32_t x = 0;
+    int32_t y = 0;
+    Rgba expected;
+};
+
+class EffectRenderTest : public test::GlTest {
+protected:
+    void TearDown() override {
+        for (EffectInstance& instance : instances_) releaseEffectInstance(instance);
+        releaseRenderTarget(target_);
+        for (GLuint texture : textures_) glDeleteTextures(1, &texture);
+        test::GlTest::TearDown();
+    }
+
+    EffectInstance& build(const EffectSpec& spec) {
+        instances_.push_back(createEffectInstance(spec));
+        return instances_.back();
+    }
+
+    GLuint solidTexture(int32_t width, int32_t height, Rgba c) {
+        std::vector<uint8_t> pixels;
+        for (int32_t i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+        textures_.push_back(test::makeTexture(width, height, pixels));
+        return textures_.back();
+    }
+
+    // Draws one instance the way the frame composition does, into a cleared target.
+    void draw(EffectInstance& instance, const InputTexture* input = nullptr, int32_t width = W,
+              int32_t height = H) {
+        ensureRenderTarget(target_, width, height);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+        glViewport(0, 0, width, height);
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (instance.hasBuffer) renderBufferPass(instance, width, height, input);
+        glViewport(0, 0, width, height);
+        renderEffect(instance, width, height, input);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void expectProbes(const std::vector<Probe>& probes) {
+        for (const Probe& p : probes) {
+            SCOPED_TRACE("pixel " + std::to_string(p.x) + "," + std::to_string(p.y));
+            EXPECT_PRED3(test::near, test::readTargetPixel(target_, p.x, p.y), p.expected, 2);
+        }
+    }
+
+    // The centre of strip `index` of `count` equal vertical strips.
+    static int32_t strip(int32_t index, int32_t count) { return (2 * index + 1) * W / (2 * count); }
+
+    RenderTarget target_;
+    std::deque<EffectInstance> instances_;
+    std::vector<GLuint> textures_;
+};
+
+TEST_F(EffectRenderTest, ParamsReachUniformsByKindAndName) {
+    EffectSpec spec = fixtureSpec("shader_uniform_probes", "paramprobe", R"({
+        "uTint": "#FF8000",
+        "axis": [0.25, 0.5, 0.75],
+        "uGlow": {"r": 255, "g": 128, "b": 0},
+        "enabled": true,
+        "speed": 0.4,
+        "count": 2.7,
+        "animation": 0.9,
+        "uPair": [0.2, 0.4]
+    })");
+    EffectInstance& instance = build(spec);
+    ASSERT_NE(instance.program, 0u);
+    draw(instance);
+    expectProbes({
+        {strip(0, 8), 60, {255, 128, 0, 255}},  // hex string on a vec4
+        {strip(1, 8), 60, {64, 128, 191, 255}},  // array on a vec3, through the u-prefixed name
+        {strip(2, 8), 60, {255, 128, 0, 1}},     // colour object in 0..255, alpha 1/255
+        {strip(3, 8), 60, {255, 0, 0, 255}},     // bool on a float
+        {strip(4, 8), 60, {102, 0, 0, 255}},     // number found through uSpeed
+        {strip(5, 8), 60, {51, 0, 0, 255}},      // 2.7 truncated on an int
+        {strip(6, 8), 60, {0, 0, 0, 255}},       // "animation" is never sent
+        {strip(7, 8), 60, {51, 102, 0, 255}},    // two numbers on a vec4: (x, y, 0, 1)
+    });
+}
+
+TEST_F(EffectRenderTest, StandardUniformsFollowTheDeclaredTypeAndWinOverParams) {
+    EffectSpec spec = fixtureSpec("shader_uniform_probes", "standardprobe", R"({"iTime": 9})");
+    spec.alpha = 0.6f;
+    EffectInstance& instance = build(spec);
+    ASSERT_NE(instance.program, 0u);
+    instance.time = 2.5f;
+    instance.frame = 7;
+    draw(instance);
+    expectProbes({
+        {strip(0, 5), 60, {77, 0, 0, 255}},      // int iTime: 2.5 rounds to 3
+        {strip(1, 5), 60, {179, 0, 0, 255}},     // float iFrame: 7.0
+        {strip(2, 5), 60, {0, 0, 0, 255}},       // vec4 iMouse: (0, 0, 0, 1)
+        {strip(3, 5), 60, {160, 120, 255, 255}}, // iResolution (W, H, 1)
+        {strip(4, 5), 60, {153, 0, 0, 255}},     // uAlpha
+    });
+}
+
+TEST_F(EffectRenderTest, TunedValuesReachTheShaderUnlessParamsOverrideThem) {
+    struct Case {
+        const char* type;
+        const char* params;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"cables", "{}",
+         {{strip(0, 3), 60, {128, 0, 0, 255}},
+          {strip(1, 3), 60, {116, 0, 0, 255}},
+          {strip(2, 3), 60, {255, 128, 51, 255}}}},
+        {"Cables", "{}", {{strip(0, 3), 60, {128, 0, 0, 255}}}},
+        {"cables", R"({"uMaxSteps": 64})", {{strip(0, 3), 60, {64, 0, 0, 255}}}},
+        {"cables", R"({"maxSteps": 64, "gamma": 1})",
+         {{strip(0, 3), 60, {64, 0, 0, 255}}, {strip(1, 3), 60, {255, 0, 0, 255}}}},
+        // Declared as a float, the integer step count arrives as 100.0.
+        {"bluemass", "{}", {{40, 60, {100, 0, 0, 255}}, {120, 60, {26, 102, 255, 255}}}},
+        // (3, 2, 1, 0) through a vec3 declaration, shown divided by 4.
+        {"ceruleandreams", "{}", {{80, 60, {191, 128, 64, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.params);
+        EffectInstance& instance = build(fixtureSpec("shader_uniform_probes", c.type, c.params));
+        ASSERT_NE(instance.program, 0u);
+        draw(instance);
+        expectProbes(c.probes);
+    }
+}
+
+TEST_F(EffectRenderTest, BufferAFeedsBackIntoItselfAndShowsOnChannelZero) {
+    EffectInstance& instance = build(fixtureSpec("buffera_feedback", "feedback", "{}"));
+    ASSERT_NE(instance.program, 0u);
+    ASSERT_TRUE(instance.hasBuffer);
+    for (int32_t frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        instance.frame = frame;
+        draw(instance);
+        Rgba p = test::readTargetPixel(target_, 80, 60);
+        // 0.1 and 0.05 added per pass, each pass stored in 8 bits.
+        EXPECT_NEAR(p.r, 25.5 * frame, 3.0);
+        EXPECT_NEAR(p.g, 12.75 * frame, 3.0);
+        EXPECT_EQ(p.b, 0);
+    }
+
+    draw(instance, nullptr, W / 2, H / 2);
+    EXPECT_EQ(instance.bufferTargetA.width, W / 2);
+    EXPECT_EQ(instance.bufferTargetB.height, H / 2);
+
+    GLuint bufferTexture = instance.bufferTargetA.texture;
+    releaseEffectInstance(instance);
+    EXPECT_EQ(glIsTexture(bufferTexture), GL_FALSE);
+    EXPECT_EQ(instance.program, 0u);
+    EXPECT_EQ(instance.bufferProgram, 0u);
+    EXPECT_FALSE(instance.hasBuffer);
+    EXPECT_EQ(instance.bufferWidth, 0);
+}
+
+TEST_F(EffectRenderTest, ImageLayerFitsItsPictureByMode) {
+    struct Case {
+        const char* params;
+        std::vector<Probe> probes;
+    };
+    // The 2:1 picture in the 4:3 frame: contain leaves bars above and below (rows below 20 and
+    // from 100 up), cover crops a sixth off each side.
+    const Case cases[] = {
+        {"{}", {{30, 60, kRed}, {130, 60, kWhite}, {10, 5, kRed}}},
+        {R"({"fit": "stretch"})", {{30, 60, kRed}, {130, 60, kWhite}, {10, 115, kRed}}},
+        {R"({"fit": "contain"})",
+         {{10, 5, kTransparent}, {10, 115, kTransparent}, {10, 60, kRed}, {150, 60, kWhite}}},
+        {R"({"fit": "FIT"})", {{10, 5, kTransparent}, {10, 115, kTransparent}, {10, 60, kRed}}},
+        {R"({"fit": "cover"})", {{30, 60, kGreen}, {130, 60, kBlue}, {10, 5, kRed}}},
+        {R"({"fit": "Fill"})", {{30, 60, kGreen}, {130, 60, kBlue}}},
+        {R"({"fit": "center"})", {{30, 60, kRed}, {130, 60, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        EffectSpec spec = fixtureSpec("image_fit_modes", "image", c.params);
+        spec.imagePath = bandsPicture("image_fit_modes");
+        EffectInstance& instance = build(spec);
+        ASSERT_NE(instance.program, 0u);
+        ASSERT_TRUE(instance.isImage);
+        draw(instance);
+        expectProbes(c.probes);
+    }
+}
+
+TEST_F(EffectRenderTest, ImageLayerWithoutPictureShowsItsInputOrNothing) {
+    EffectInstance& instance = build(fixtureSpec("image_fit_modes", "image", "{}"));
+    ASSERT_NE(instance.program, 0u);
+    draw(instance);
+    expectProbes({{80, 60, kClear}});
+
+    InputTexture input{solidTexture(2, 2, kYellow), 2, 2, 0};
+    draw(instance, &input);
+    expectProbes({{80, 60, kYellow}});
+}
+
+TEST_F(EffectRenderTest, ChannelPicturesAndTheirResolutions) {
+    struct Case {
+        const char* name;
+        bool withInput;
+        int32_t inputW, inputH, inputChannel;
+        Rgba left, right, resolution0, resolution1;
+    };
+    const Rgba pictureSize{64, 32, 0, 255};
+    const Rgba frameSize{160, 120, 0, 255};
+    const Rgba inputSize{2, 2, 0, 255};
+    const Case cases[] = {
+        {"channel picture only", false, 0, 0, 0, kRed, kWhite, pictureSize, frameSize},
+        {"input on channel 0", true, 2, 2, 0, kYellow, kYellow, inputSize, frameSize},
+        {"input on channel 1", true, 2, 2, 1, kYellow, kYellow, pictureSize, inputSize},
+        {"input channel clamped to 3", true, 2, 2, 7, kYellow, kYellow, pictureSize, frameSize},
+        {"input without a size", true, 0, 0, 0, kYellow, kYellow, frameSize, frameSize},
+    };
+    EffectSpec spec = fixtureSpec("shader_uniform_probes", "channelprobe", "{}");
+    spec.channels[0] = bandsPicture("shader_uniform_probes");
+    EffectInstance& instance = build(spec);
+    ASSERT_NE(instance.program, 0u);
+    ASSERT_NE(instance.channels[0].texture, 0u);
+    GLuint yellow = solidTexture(2, 2, kYellow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputTexture input{yellow, c.inputW, c.inputH, c.inputChannel};
+        draw(instance, c.withInput ? &input : nullptr);
+        expectProbes({{10, 60, c.left}, {70, 60, c.right}, {100, 60, c.resolution0},
+                      {140, 60, c.resolution1}});
+    }
+}
+
+TEST_F(EffectRenderTest, GlitchShowsItsInputUnchangedUntilItsStartDelay) {
+    struct Case {
+        const char* params;
+        float time;
+        bool withInput;
+        Rgba left, right;
+    };
+    const Case cases[] = {
+        {R"({"startDelay": 2})", 1.5f, false, kRed, kWhite},
+        {R"({"startDelay": 2})", 1.5f, true, kYellow, kYellow},
+        {R"({"startDelay": 2})", 2.0f, false, kMagenta, kMagenta},
+        {R"({"startDelay": 0})", 0.0f, false, kMagenta, kMagenta},
+        {R"({"startDelay": "2"})", 0.5f, false, kMagenta, kMagenta},
+        {"{}", 0.0f, false, kMagenta, kMagenta},
+    };
+    GLuint yellow = solidTexture(2, 2, kYellow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.params) + " at " + std::to_string(c.time));
+        EffectSpec spec = fixtureSpec("glitch_start_delay", "glitch", c.params);
+        spec.imagePath = bandsPicture("glitch_start_delay");
+        EffectInstance& instance = build(spec);
+        ASSERT_NE(instance.program, 0u);
+        instance.time = c.time;
+        InputTexture input{yellow, 2, 2, 0};
+        draw(instance, c.withInput ? &input : nullptr);
+        expectProbes({{10, 60, c.left}, {150, 60, c.right}});
+    }
+}
+
+TEST_F(EffectRenderTest, MissingShaderFilesAreReported) {
+    std::string log;
+    log = test::captureStdout([&] {
+        EffectInstance& instance = build(fixtureSpec("fragment_only_effect", "solid", "{}"));
+        EXPECT_NE(instance.program, 0u);
+        draw(instance);
+    });
+    EXPECT_EQ(log, "    [WARN] Vert not found:  (using default)\n");
+    expectProbes({{80, 60, kGreen}});
+
+    log = test::captureStdout([&] {
+        EffectInstance& instance = build(fixtureSpec("fragment_only_effect", "nosuch", "{}"));
+        EXPECT_EQ(instance.program, 0u);
+        EXPECT_EQ(instance.type, "nosuch");
+    });
+    EXPECT_EQ(log, "    [WARN] Vert not found:  (using default)\n    [ERROR] Frag not found: \n");
+}
+
+TEST_F(EffectRenderTest, TextEffectWithoutFontOrOutlineLosesItsProgram) {
+    for (const char* type : {"kinetictext", "lowerthird", "creditroll", "shapetext"}) {
+        SCOPED_TRACE(type);
+        EffectSpec spec = fixtureSpec("text_setup_failures", type, "{}");
+        ASSERT_FALSE(spec.fragmentPath.empty());
+        test::captureStdout([&] { build(spec); });
+        const EffectInstance& instance = instances_.back();
+        EXPECT_EQ(instance.program, 0u);
+        EXPECT_FALSE(instance.isKineticText || instance.isLowerThird || instance.isCreditRoll ||
+                     instance.isShapeText);
+    }
+}
+
+TEST_F(EffectRenderTest, FallbackPictureOnlyForProgramsThatSampleAnInput) {
+    struct Case {
+        const char* type;
+        bool expectFallback;
+    };
+    const Case cases[] = {{"channelprobe", true}, {"cables", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EffectSpec spec = fixtureSpec("shader_uniform_probes", c.type, "{}");
+        spec.fallbackImage = bandsPicture("shader_uniform_probes");
+        std::string log = test::captureStdout([&] { build(spec); });
+        const EffectInstance& instance = instances_.back();
+        EXPECT_EQ(instance.channels[0].texture != 0, c.expectFallback);
+        std::string line = std::string("  [TEX] using fallback for ") + c.type + " channel0\n";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.expectFallback) << log;
+    }
+}
+
+}  // namespace
+}  // namespace velmora

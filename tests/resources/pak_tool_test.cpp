@@ -1,0 +1,193 @@
+// The pack tool, run as a separate process the way a demo maker runs it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "resources/shader_pack.h"
+#include "resources/temp_tree.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string quoted(const std::string& arg) {
+    std::string result = "'";
+    for (char c : arg) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+RunResult runPak(const TempTree& tree, const std::vector<std::string>& args) {
+    std::string command = quoted(VELMORA_PAK_TOOL);
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    const std::string outPath = tree.path("tool.out");
+    const std::string errPath = tree.path("tool.err");
+    command += " >" + quoted(outPath) + " 2>" + quoted(errPath);
+    const int status = std::system(command.c_str());
+    RunResult result;
+    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.out = readAll(outPath);
+    result.err = readAll(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+}
+
+TEST(PakTool, CreateListExtractRoundTrip) {
+    TempTree tree;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"rotozoom/OldSchoolRotozoom.frag", "void main() { rotozoom(); }\n"},
+        {"Text/LowerThird.frag", "lower third\r\n"},
+        {"common/Fullscreen.vert", "vertex"},
+        {"empty.frag", ""},
+        {"bin.frag", std::string("a\0b\xff", 4)},
+    };
+    for (const auto& [name, data] : files) tree.write("src/" + name, data);
+
+    // Written into the folder it packs: a second run must not pack the first run's output.
+    const std::string pack = tree.path("src/shaders.pak");
+    for (int run = 0; run < 2; ++run) {
+        const RunResult created = runPak(tree, {"create", pack, tree.path("src")});
+        ASSERT_EQ(created.exitCode, 0) << created.err;
+        EXPECT_EQ(created.err, "");
+    }
+    const std::string bytes = readAll(pack);
+
+    ShaderPack loaded;
+    ASSERT_TRUE(readPackBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), loaded));
+    ShaderPack expected;
+    for (const auto& [name, data] : files) expected[packKeyOf(name)] = data;
+    EXPECT_EQ(loaded, expected);
+
+    const RunResult listed = runPak(tree, {"list", pack});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, "Text/LowerThird.frag 13\n"
+                          "bin.frag 4\n"
+                          "common/Fullscreen.vert 6\n"
+                          "empty.frag 0\n"
+                          "rotozoom/OldSchoolRotozoom.frag 28\n");
+
+    const RunResult extracted = runPak(tree, {"extract", pack, tree.path("out")});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.err;
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(tree.path("out/" + name)));
+        EXPECT_EQ(readAll(tree.path("out/" + name)), data);
+    }
+
+    // The same folder packs to the same bytes.
+    ASSERT_EQ(runPak(tree, {"create", tree.path("again.pak"), tree.path("out")}).exitCode, 0);
+    EXPECT_EQ(readAll(tree.path("again.pak")), bytes);
+}
+
+TEST(PakTool, ExtractNeverWritesOutsideTheTargetFolder) {
+    TempTree tree;
+    const std::string outside = tree.makeDir("outside");
+    fs::create_directories(tree.path("out"));
+    fs::create_symlink(outside, tree.path("out/link"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writePackBytes({{"good/a.frag", "a"},
+                                {"../escape.frag", "x"},
+                                {outside + "/absolute.frag", "x"},
+                                {"sub/../../escape2.frag", "x"},
+                                {"..\\windows.frag", "x"},
+                                {"C:\\drive.frag", "x"},
+                                {"link/through.frag", "x"},
+                                {"ok.frag", "ok"}},
+                               bytes));
+    tree.write("evil.pak", bytes);
+
+    const RunResult result = runPak(tree, {"extract", tree.path("evil.pak"), tree.path("out")});
+    EXPECT_EQ(result.exitCode, 1);
+    for (const char* name : {"../escape.frag", "/absolute.frag", "sub/../../escape2.frag",
+                             "..\\windows.frag", "C:\\drive.frag", "link/through.frag"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(result.err.find(name), std::string::npos);
+    }
+    EXPECT_EQ(readAll(tree.path("out/good/a.frag")), "a");
+    EXPECT_EQ(readAll(tree.path("out/ok.frag")), "ok");
+    EXPECT_TRUE(fs::is_empty(outside));
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(tree.dir)) {
+        top.push_back(entry.path().filename().string());
+    }
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"evil.pak", "out", "outside"}));
+    EXPECT_FALSE(fs::exists(tree.path("out/C:")));
+}
+
+TEST(PakTool, BadPacksFailWithAMessageAndNoCrash) {
+    TempTree tree;
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(writePackBytes({{"a.frag", "aaaa"}, {"b.frag", "bbbb"}}, good));
+    tree.write("truncated.pak", std::vector<uint8_t>(good.begin(), good.end() - 2));
+    tree.write("magic.pak", std::string("ZZPAK01") + std::string(9, '\0'));
+    tree.write("short.pak", std::string("DSPAK01"));
+    tree.makeDir("folder.pak");
+
+    struct Case {
+        const char* pack;
+        const char* message;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"missing.pak", "cannot read", ""},
+        {"folder.pak", "cannot read", ""},
+        {"magic.pak", "not a shader pack", ""},
+        {"short.pak", "not a shader pack", ""},
+        {"truncated.pak", "truncated", "a.frag 4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        const RunResult listed = runPak(tree, {"list", tree.path(c.pack)});
+        EXPECT_EQ(listed.exitCode, 1);
+        EXPECT_NE(listed.err.find(c.message), std::string::npos) << listed.err;
+        EXPECT_NE(listed.err.find(tree.path(c.pack)), std::string::npos) << listed.err;
+        EXPECT_EQ(listed.out, c.listed);
+
+        const RunResult extracted = runPak(tree, {"extract", tree.path(c.pack), tree.path("x")});
+        EXPECT_EQ(extracted.exitCode, 1);
+        EXPECT_NE(extracted.err.find(c.message), std::string::npos) << extracted.err;
+    }
+    // The entries before the damage are still unpacked.
+    EXPECT_EQ(readAll(tree.path("x/a.frag")), "aaaa");
+    EXPECT_FALSE(fs::exists(tree.path("x/b.frag")));
+}
+
+TEST(PakTool, WrongArgumentsPrintUsage) {
+    TempTree tree;
+    const std::vector<std::vector<std::string>> commands = {
+        {}, {"list"}, {"create", "out.pak"}, {"extract", "a", "b", "c"}, {"pack", "a", "b"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0]);
+        const RunResult result = runPak(tree, args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+    }
+    const RunResult notAFolder =
+        runPak(tree, {"create", tree.path("out.pak"), tree.path("missing")});
+    EXPECT_EQ(notAFolder.exitCode, 1);
+    EXPECT_NE(notAFolder.err.find("is not a folder"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tree.path("out.pak")));
+}
+
+}  // namespace
+}  // namespace velmora

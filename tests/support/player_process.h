@@ -1,0 +1,62 @@
+// Running the velmora-player executable from a test, the way a user or a script would, and
+// reading back what it printed and the frames it exported.
+//
+// Usage:
+//     velmora::test::PlayerRun run = velmora::test::runPlayer(
+//         {"--export", dir, "--frames", "3", fixture("solid-colour") + "/config.json"});
+//     EXPECT_EQ(run.exitCode, 0);
+//     EXPECT_TRUE(run.hasLine("[EXIT] export end"));
+//     velmora::test::Picture frame = velmora::test::readFrame(dir, 0);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::vector<std::string> lines; // standard output, one entry per line
+    std::string errorOutput;        // standard error; the player never writes there
+
+    bool hasLine(const std::string& line) const;
+    // Index of the first line equal to `line` at or after `from`; -1 when there is none.
+    int indexOf(const std::string& line, int from = 0) const;
+    // Index of the first line starting with `prefix` at or after `from`; -1 when there is none.
+    int indexOfPrefix(const std::string& prefix, int from = 0) const;
+    int countPrefix(const std::string& prefix) const;
+    std::string joined() const;
+};
+
+// Runs the player with these arguments in `workDir` (the test's temporary folder when empty),
+// with each "NAME=value" of `environment` set. Standard output and error are captured.
+PlayerRun runPlayer(const std::vector<std::string>& args,
+                    const std::vector<std::string>& environment = {},
+                    const std::string& workDir = "");
+
+// A fresh empty folder under the test temporary directory.
+std::string makeTempDir(const std::string& name);
+
+// The fixture show folder tests/fixtures/<name>.
+std::string fixture(const std::string& name);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A picture with its top row first.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+    Rgb at(int32_t x, int32_t y) const;
+};
+
+Picture readPicture(const std::string& path);
+// DIR/frame_NNNNNN.png
+Picture readFrame(const std::string& dir, int index);
+bool fileExistsForTest(const std::string& path);
+bool near(Rgb a, Rgb b, int tolerance = 3);
+
+} // namespace velmora::test

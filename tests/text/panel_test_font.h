@@ -1,0 +1,39 @@
+// A colour font built in memory for layout tests: 10 x 20 cells, space advance 5, line advance
+// 20, and glyphs for 'A', 'B' and 'C' only (no texture; the layouts never need one).
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "text/color_font.h"
+#include "text/text_panel.h"
+
+namespace velmora::test {
+
+inline ColorFont makePanelTestFont() {
+    ColorFont font;
+    font.cellWidth = 10;
+    font.cellHeight = 20;
+    font.spaceWidth = 5.0f;
+    font.lineAdvance = 20.0f;
+    font.glyphs['A'] = {0.0f, 0.5f, 0.25f, 1.0f, 10.0f};
+    font.glyphs['B'] = {0.25f, 0.5f, 0.5f, 1.0f, 10.0f};
+    font.glyphs['C'] = {0.5f, 0.5f, 0.75f, 1.0f, 10.0f};
+    return font;
+}
+
+inline bool sameColor(const PanelVertex& v, const ColorValue& c) {
+    return v.r == c.r && v.g == c.g && v.b == c.b && v.a == c.a;
+}
+
+// The quads (first vertex of every six) of the given mode and colour, in list order.
+inline std::vector<PanelVertex> quadsOf(const std::vector<PanelVertex>& list, float mode,
+                                        const ColorValue& color) {
+    std::vector<PanelVertex> quads;
+    for (size_t i = 0; i + 5 < list.size(); i += 6) {
+        if (list[i].mode == mode && sameColor(list[i], color)) quads.push_back(list[i]);
+    }
+    return quads;
+}
+
+}  // namespace velmora::test
