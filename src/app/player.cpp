@@ -8,6 +8,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "resources/locator.h"
 #include "text/bitmap_font.h"
 
@@ -57,8 +58,10 @@ bool openDisplay(Player& p) {
 void openAudio(Player& p) {
     const std::string& path = p.config.audioPath;
     if (path.empty()) return;
+    // The audio back end opens the name as given, so hand it the spelling found on disk.
     if (fileExists(path))
-        p.audioAvailable = p.audio.open(path, p.config.volume, p.config.startOffset);
+        p.audioAvailable =
+            p.audio.open(resolvePathCase(path), p.config.volume, p.config.startOffset);
     else
         std::printf("[AUDIO] File not found: %s\n", path.c_str());
 }
@@ -94,6 +97,10 @@ float nativeStartTime(Player& p) {
 
 void startNative(Player& p) {
     loadTimeline(p.timeline, p.config);
+    if (initTransitionRenderer(p.transitions, p.baseDir)) {
+        p.frame.transitions = &p.transitions;
+        p.frame.transitionSpecs = &p.config.transitions;
+    }
     p.range = computeVisualRange(p.config.entries);
     std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,
                 p.range.end, p.range.duration);
@@ -122,6 +129,7 @@ void startLegacy(Player& p) {
 }
 
 void shutDown(Player& p) {
+    releaseTransitionRenderer(p.transitions);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
     if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
     if (p.exporter.active) printExportSummary(p.exporter);

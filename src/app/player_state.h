@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "timeline/frame.h"
 #include "timeline/timeline.h"
+#include "timeline/transition.h"
 
 namespace velmora {
 
@@ -24,6 +25,7 @@ struct Player {
     AudioPlayer audio;
     bool audioAvailable = false;
     LoadedTimeline timeline;
+    TransitionRenderer transitions;
     FrameState frame;
     VisualRange range;
     FrameExport exporter;

@@ -104,7 +104,7 @@ std::string styleOf(const JsonValue& params) {
     return std::string();
 }
 
-}  // namespace
+} // namespace
 
 std::string effectFolderName(const std::string& type) {
     const std::string lowered = toLower(type);
@@ -206,4 +206,4 @@ void resolveGlitchStyle(EffectSpec& spec) {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -121,7 +121,7 @@ void bindAsMainPicture(GLuint program, GLuint texture) {
     for (const char* name : kInputSamplers) setSampler(program, name, 0);
 }
 
-}  // namespace
+} // namespace
 
 // --- public functions ---------------------------------------------------------------------------
 
@@ -136,7 +136,10 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.params = spec.params;
 
     // Composites are made of child effects rather than shader files of their own.
-    if (isCompositeType(instance.type)) return instance;
+    if (isCompositeType(instance.type)) {
+        buildComposite(instance, spec);
+        return instance;
+    }
 
     ShaderSources sources;
     if (!loadShaderSources(spec, sources)) return instance;
@@ -193,14 +196,23 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     drawFullscreenQuad();
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glViewport(previousViewport[0], previousViewport[1], previousViewport[2],
-               previousViewport[3]);
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
     instance.bufferFlip = !instance.bufferFlip;
 }
 
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                   const InputTexture* input) {
     if (instance.program == 0) return;
+    // A blend is drawn by the frame composition itself; the other composites draw their children.
+    if (instance.isBlend) return;
+    if (instance.isTimelineBlend) {
+        drawTimelineBlend(instance, width, height);
+        return;
+    }
+    if (instance.isChain) {
+        drawChain(instance, width, height);
+        return;
+    }
     if (instance.isKineticText) {
         drawKineticText(instance.kineticText, instance.program, instance.time, width, height);
         return;
@@ -267,6 +279,8 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
 }
 
 void releaseEffectInstance(EffectInstance& instance) {
+    // First, so that a chain's placeholder program is cleared before programs are deleted.
+    releaseComposite(instance);
     deleteProgram(instance.program);
     deleteProgram(instance.bufferProgram);
     releaseBitmapText(instance.bitmapText);
@@ -327,4 +341,4 @@ float glitchStartDelay(const JsonValue& params) {
     return jsonFloat(jsonGet(params, "startDelay"), 0.0f);
 }
 
-}  // namespace velmora
+} // namespace velmora

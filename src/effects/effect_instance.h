@@ -17,6 +17,7 @@
 
 #include "config/effect_spec.h"
 #include "config/json.h"
+#include "effects/composite.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "text/bitmap_text.h"
@@ -35,14 +36,14 @@ struct InputTexture {
 };
 
 struct EffectInstance {
-    GLuint program = 0;  // 0: not drawable
+    GLuint program = 0; // 0: not drawable
     GLuint bufferProgram = 0;
     RenderTarget bufferTargetA;
     RenderTarget bufferTargetB;
     std::array<ChannelTexture, 4> channels;
-    std::string type;  // lowercased
+    std::string type; // lowercased
     std::string id;
-    bool bufferFlip = true;  // true: target A is written next
+    bool bufferFlip = true; // true: target A is written next
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
     float time = 0.0f;
@@ -59,13 +60,17 @@ struct EffectInstance {
     bool isDreamEntity = false;
     bool isKineticText = false;
     KineticTextState kineticText;
-    bool isLowerThird = false;  // the lower third or the credit roll
+    bool isLowerThird = false; // the lower third or the credit roll
     bool isCreditRoll = false;
     LowerThirdState lowerThird;
     bool isShapeText = false;
     ShapeTextState shapeText;
     bool isImage = false;
     std::string fitMode = "stretch";
+    bool isBlend = false;
+    bool isTimelineBlend = false;
+    bool isChain = false;
+    CompositeState composite;  // children and targets of the three composite kinds
 
     EffectInstance() = default;
     EffectInstance(const EffectInstance&) = delete;
@@ -114,4 +119,4 @@ bool programSamplesInput(GLuint program);
 // params.startDelay of a glitch effect (0 unless params is an object with a number there).
 float glitchStartDelay(const JsonValue& params);
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,7 +20,9 @@ float aspectOf(int32_t width, int32_t height) {
 
 // A zero divisor only comes from a degenerate size (a width of 0 or less); a ratio of 0 keeps
 // every value finite then.
-float ratio(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float ratio(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 
 void bindPictureAndDraw(GLuint program, GLuint texture) {
     gl.glActiveTexture(GL_TEXTURE0);
@@ -30,7 +32,7 @@ void bindPictureAndDraw(GLuint program, GLuint texture) {
     drawFullscreenQuad();
 }
 
-}  // namespace
+} // namespace
 
 std::string imageFitMode(const JsonValue& params) {
     if (params.type != JsonType::Object) return "stretch";
@@ -107,4 +109,4 @@ void releaseBlitProgram() {
     blitProgram = 0;
 }
 
-}  // namespace velmora
+} // namespace velmora

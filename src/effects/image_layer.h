@@ -47,4 +47,4 @@ void blitTexture(GLuint texture, int32_t width, int32_t height, float alpha);
 // Deletes the shared blit program; the next blit builds it again.
 void releaseBlitProgram();
 
-}  // namespace velmora
+} // namespace velmora

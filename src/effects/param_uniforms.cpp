@@ -81,7 +81,7 @@ std::string& prefixedNameScratch() {
     return scratch;
 }
 
-}  // namespace
+} // namespace
 
 bool parseHexColor(std::string_view text, ColorValue& out) {
     if (!text.empty() && text[0] == '#') text.remove_prefix(1);
@@ -98,10 +98,9 @@ bool parseHexColor(std::string_view text, ColorValue& out) {
 
 bool isExcludedParamKey(std::string_view key) {
     static const std::unordered_set<std::string_view> excluded = {
-        "image",     "imagePath", "texture",   "channel0",  "channel1",    "channel2",
-        "channel3",  "iChannel0", "iChannel1", "iChannel2", "iChannel3",   "uTex",
-        "uTexture",  "uBackground", "uTexA",   "uTexB",     "fontPath",    "text",
-        "blendMode", "animation", "revealMode"};
+        "image",     "imagePath", "texture",   "channel0",  "channel1",  "channel2",  "channel3",
+        "iChannel0", "iChannel1", "iChannel2", "iChannel3", "uTex",      "uTexture",  "uBackground",
+        "uTexA",     "uTexB",     "fontPath",  "text",      "blendMode", "animation", "revealMode"};
     return excluded.count(key) != 0;
 }
 
@@ -110,8 +109,7 @@ ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType) 
     case JsonType::Number:
         return scalarWrite(value.number, jsonFloat(value, 0.0f), uniformType);
     case JsonType::Bool:
-        return scalarWrite(value.boolValue ? 1.0 : 0.0, value.boolValue ? 1.0f : 0.0f,
-                           uniformType);
+        return scalarWrite(value.boolValue ? 1.0 : 0.0, value.boolValue ? 1.0f : 0.0f, uniformType);
     case JsonType::Array:
         return arrayWrite(value);
     case JsonType::String: {
@@ -147,16 +145,21 @@ void applyParamUniforms(GLuint program, const JsonValue& params) {
         ParamUniformWrite write = paramUniformWrite(member.value, info->type);
         const float* v = write.values;
         switch (write.kind) {
-        case ParamWriteKind::Int: gl.glUniform1i(info->location, write.intValue); break;
-        case ParamWriteKind::Float: gl.glUniform1f(info->location, v[0]); break;
+        case ParamWriteKind::Int:
+            gl.glUniform1i(info->location, write.intValue);
+            break;
+        case ParamWriteKind::Float:
+            gl.glUniform1f(info->location, v[0]);
+            break;
         case ParamWriteKind::Vector:
             if (write.count == 2) setUniformVec2(program, name, v[0], v[1]);
             if (write.count == 3) setUniformVec3(program, name, v[0], v[1], v[2]);
             if (write.count == 4) setUniformVec4(program, name, v[0], v[1], v[2], v[3]);
             break;
-        case ParamWriteKind::None: break;
+        case ParamWriteKind::None:
+            break;
         }
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

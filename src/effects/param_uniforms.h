@@ -26,10 +26,10 @@ bool isExcludedParamKey(std::string_view key);
 
 // What one params value writes into a uniform of the given GL type.
 enum class ParamWriteKind : int32_t {
-    None,   // nothing is written
-    Int,    // glUniform1i(intValue)
-    Float,  // glUniform1f(values[0])
-    Vector  // the vec setter of `count` components (2, 3 or 4) with values[0..count)
+    None,  // nothing is written
+    Int,   // glUniform1i(intValue)
+    Float, // glUniform1f(values[0])
+    Vector // the vec setter of `count` components (2, 3 or 4) with values[0..count)
 };
 
 struct ParamUniformWrite {
@@ -46,4 +46,4 @@ ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType);
 // be in use, in document order, so a later duplicate key wins.
 void applyParamUniforms(GLuint program, const JsonValue& params);
 
-}  // namespace velmora
+} // namespace velmora

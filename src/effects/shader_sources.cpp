@@ -34,4 +34,4 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
     return true;
 }
 
-}  // namespace velmora
+} // namespace velmora

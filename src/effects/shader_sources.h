@@ -25,4 +25,4 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out);
 // The type lowercased byte by byte, as instances keep it.
 std::string lowercaseType(const std::string& type);
 
-}  // namespace velmora
+} // namespace velmora

@@ -11,6 +11,8 @@ constexpr TunedKind I = TunedKind::Int;
 constexpr TunedKind V3 = TunedKind::Vec3;
 constexpr TunedKind V4 = TunedKind::Vec4;
 
+// One uniform per line, in the order they are sent.
+// clang-format off
 const TunedUniform ceruleanDreams[] = {
     {"uIterations", F, {100.0f}},
     {"uNoiseFreq1", F, {3.0f}},
@@ -120,12 +122,13 @@ const TunedUniform blueMass[] = {
     {"uHeightColor", V3, {0.1f, 0.4f, 1.0f}},
 };
 
-template <size_t N>
-TunedTable tableOf(const TunedUniform (&items)[N]) {
+// clang-format on
+
+template <size_t N> TunedTable tableOf(const TunedUniform (&items)[N]) {
     return TunedTable{items, N};
 }
 
-}  // namespace
+} // namespace
 
 TunedTable tunedUniformsFor(std::string_view type) {
     if (type == "ceruleandreams") return tableOf(ceruleanDreams);
@@ -140,12 +143,20 @@ void applyTunedUniforms(GLuint program, std::string_view type) {
         const TunedUniform& u = table.items[i];
         const float* v = u.value;
         switch (u.kind) {
-        case TunedKind::Float: setUniformFloat(program, u.name, v[0]); break;
-        case TunedKind::Int: setUniformInt(program, u.name, static_cast<int32_t>(v[0])); break;
-        case TunedKind::Vec3: setUniformVec3(program, u.name, v[0], v[1], v[2]); break;
-        case TunedKind::Vec4: setUniformVec4(program, u.name, v[0], v[1], v[2], v[3]); break;
+        case TunedKind::Float:
+            setUniformFloat(program, u.name, v[0]);
+            break;
+        case TunedKind::Int:
+            setUniformInt(program, u.name, static_cast<int32_t>(v[0]));
+            break;
+        case TunedKind::Vec3:
+            setUniformVec3(program, u.name, v[0], v[1], v[2]);
+            break;
+        case TunedKind::Vec4:
+            setUniformVec4(program, u.name, v[0], v[1], v[2], v[3]);
+            break;
         }
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -18,7 +18,7 @@ enum class TunedKind : int32_t { Float, Int, Vec3, Vec4 };
 struct TunedUniform {
     const char* name = "";
     TunedKind kind = TunedKind::Float;
-    float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // Int uses value[0], a whole number
+    float value[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // Int uses value[0], a whole number
 };
 
 // A static table; empty (count 0) for a type without tuned values.
@@ -34,4 +34,4 @@ TunedTable tunedUniformsFor(std::string_view type);
 // Uniforms the program does not declare are skipped.
 void applyTunedUniforms(GLuint program, std::string_view type);
 
-}  // namespace velmora
+} // namespace velmora

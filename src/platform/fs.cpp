@@ -31,7 +31,7 @@ std::string appendComponent(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 PathKind pathKind(const std::string& path) {
     if (path.empty()) return PathKind::Missing;
@@ -104,4 +104,4 @@ std::string resolvePathCase(const std::string& path) {
     return resolved;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -36,4 +36,4 @@ std::string currentDirectory();
 // that equals it ignoring ASCII letter case. Unchanged when some component matches nothing.
 std::string resolvePathCase(const std::string& path);
 
-}  // namespace velmora
+} // namespace velmora

@@ -13,7 +13,9 @@ const char kPathSeparator = '/';
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -29,7 +31,9 @@ std::string diskPath(const std::string& path) {
     return resolvePathCase(toNativeSeparators(path));
 }
 
-PathKind diskKind(const std::string& path) { return pathKind(diskPath(path)); }
+PathKind diskKind(const std::string& path) {
+    return pathKind(diskPath(path));
+}
 
 const std::string* packEntryFor(const std::string& path) {
     std::string key;
@@ -69,14 +73,16 @@ std::vector<uint8_t> readRegularFile(const std::string& path) {
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 std::string toNativeSeparators(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
-bool isAbsolutePath(const std::string& path) { return !path.empty() && isSeparator(path[0]); }
+bool isAbsolutePath(const std::string& path) {
+    return !path.empty() && isSeparator(path[0]);
+}
 
 std::string joinPath(const std::string& base, const std::string& rel) {
     if (base.empty()) return rel;
@@ -208,7 +214,9 @@ std::string readTextFile(const std::string& path) {
     return text;
 }
 
-std::vector<uint8_t> readBinaryFile(const std::string& path) { return readRegularFile(path); }
+std::vector<uint8_t> readBinaryFile(const std::string& path) {
+    return readRegularFile(path);
+}
 
 std::string findPackFileByName(const std::string& baseDir, const std::vector<std::string>& names) {
     const ShaderPack& pack = shaderPack();
@@ -262,4 +270,4 @@ std::string findShaderFile(const std::string& baseDir, const std::string& name,
     return std::string();
 }
 
-}  // namespace velmora
+} // namespace velmora

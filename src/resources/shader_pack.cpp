@@ -39,13 +39,15 @@ void appendU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-uint8_t* bytesOf(std::string& text) { return reinterpret_cast<uint8_t*>(&text[0]); }
+uint8_t* bytesOf(std::string& text) {
+    return reinterpret_cast<uint8_t*>(&text[0]);
+}
 
 std::string shaderRootOf(const std::string& root) {
     return packKeyOf(fullPath(joinPath(joinPath(joinPath(root, "assets"), "shaders"), "")));
 }
 
-}  // namespace
+} // namespace
 
 void scramblePackBytes(uint8_t* data, size_t size, uint32_t seed) {
     for (size_t i = 0; i < size; ++i) {
@@ -56,7 +58,9 @@ void scramblePackBytes(uint8_t* data, size_t size, uint32_t seed) {
     }
 }
 
-uint32_t packNameSeed(uint32_t index) { return index ^ kK2; }
+uint32_t packNameSeed(uint32_t index) {
+    return index ^ kK2;
+}
 
 uint32_t packDataSeed(const std::string& key) {
     uint32_t hash = 0x811C9DC5u;
@@ -87,8 +91,7 @@ PackStatus readPackEntries(const std::vector<uint8_t>& bytes, std::vector<PackEn
         const uint32_t dataSize = readU32(&bytes[offset + 4]);
         offset += kEntryHeaderSize;
         // 64-bit sum: two 32-bit lengths from the file must not wrap around the check.
-        if (nameSize == 0 ||
-            static_cast<uint64_t>(nameSize) + dataSize > bytes.size() - offset) {
+        if (nameSize == 0 || static_cast<uint64_t>(nameSize) + dataSize > bytes.size() - offset) {
             return PackStatus::Truncated;
         }
         const char* cursor = reinterpret_cast<const char*>(&bytes[offset]);
@@ -147,9 +150,13 @@ bool writePackBytes(const std::vector<PackEntry>& entries, std::vector<uint8_t>&
     return true;
 }
 
-const ShaderPack& shaderPack() { return packStorage(); }
+const ShaderPack& shaderPack() {
+    return packStorage();
+}
 
-const std::vector<std::string>& shaderRoots() { return rootStorage(); }
+const std::vector<std::string>& shaderRoots() {
+    return rootStorage();
+}
 
 void initShaderPack(const std::string& baseDir) {
     static bool initialised = false;
@@ -177,4 +184,4 @@ void initShaderPack(const std::string& baseDir) {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

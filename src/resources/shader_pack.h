@@ -36,9 +36,9 @@ struct PackEntry {
 };
 
 enum class PackStatus {
-    Complete,       // every declared entry was read
-    Truncated,      // a short, zero-named or overlong entry ended the reading early
-    InvalidHeader,  // shorter than the header, or the magic differs
+    Complete,      // every declared entry was read
+    Truncated,     // a short, zero-named or overlong entry ended the reading early
+    InvalidHeader, // shorter than the header, or the magic differs
 };
 
 // Appends the entries in file order. A malformed tail keeps the entries read before it.
@@ -59,4 +59,4 @@ uint32_t packDataSeed(const std::string& key);
 // Lowercase, every '\\' turned into '/'.
 std::string packKeyOf(const std::string& name);
 
-}  // namespace velmora
+} // namespace velmora

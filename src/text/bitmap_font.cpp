@@ -28,7 +28,7 @@ int32_t acceptedCode(const JsonValue& element) {
     return static_cast<int32_t>(truncated);
 }
 
-}  // namespace
+} // namespace
 
 BitmapFontTexels parseBitmapFont(const std::string& text) {
     BitmapFontTexels result;
@@ -90,7 +90,9 @@ void loadBitmapFont(const std::string& baseDir) {
     printf("[FONT] Loaded %d glyphs (maxCode=%d)\n", font.glyphCount, font.maxCode);
 }
 
-GLuint bitmapFontTexture() { return fontTexture; }
+GLuint bitmapFontTexture() {
+    return fontTexture;
+}
 
 void releaseBitmapFont() {
     if (fontTexture != 0) {
@@ -99,4 +101,4 @@ void releaseBitmapFont() {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -21,8 +21,8 @@ constexpr int32_t kBitmapFontMaxCode = 0x10FFFF;
 
 // The texel array built from a font file, before it goes to the GPU.
 struct BitmapFontTexels {
-    std::vector<int32_t> texels;  // (maxCode + 1) x 7, empty when no glyph was accepted
-    int32_t glyphCount = 0;       // accepted elements, a code given twice counted twice
+    std::vector<int32_t> texels; // (maxCode + 1) x 7, empty when no glyph was accepted
+    int32_t glyphCount = 0;      // accepted elements, a code given twice counted twice
     int32_t maxCode = 0;
 };
 
@@ -43,4 +43,4 @@ GLuint bitmapFontTexture();
 // Deletes the font texture; safe to call when none exists.
 void releaseBitmapFont();
 
-}  // namespace velmora
+} // namespace velmora

@@ -21,7 +21,7 @@ GLint uniformLocation(GLuint program, const char* name) {
     return info != nullptr ? info->location : -1;
 }
 
-}  // namespace
+} // namespace
 
 BitmapTextParams parseBitmapTextParams(const JsonValue& params) {
     BitmapTextParams p;
@@ -110,4 +110,4 @@ void releaseBitmapText(BitmapTextParams& state) {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

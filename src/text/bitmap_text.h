@@ -49,4 +49,4 @@ void applyBitmapTextUniforms(const BitmapTextParams& state, GLuint program, int3
 // Deletes the string texture; safe to call twice.
 void releaseBitmapText(BitmapTextParams& state);
 
-}  // namespace velmora
+} // namespace velmora

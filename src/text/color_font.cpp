@@ -16,8 +16,8 @@ namespace {
 // Alpha above this counts as ink; faint anti-aliasing fringes do not.
 constexpr uint8_t kInkAlpha = 8;
 
-bool cellHasInkRow(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
-                   int64_t x0, int64_t imageRow, int32_t cellWidth) {
+bool cellHasInkRow(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, int64_t x0,
+                   int64_t imageRow, int32_t cellWidth) {
     // The buffer holds the picture's bottom row first.
     const int64_t bufferRow = height - 1 - imageRow;
     const int64_t rowStart = (bufferRow * width + x0) * 4;
@@ -27,7 +27,7 @@ bool cellHasInkRow(const std::vector<uint8_t>& pixels, int32_t width, int32_t he
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string readColorFontDescription(const JsonValue& root, ColorFont& font) {
     font.cellWidth = jsonInt(jsonGet(root, "cellWidth"), 32);
@@ -35,7 +35,8 @@ std::string readColorFontDescription(const JsonValue& root, ColorFont& font) {
     font.columns = jsonInt(jsonGet(root, "columns"), 16);
     font.rows = jsonInt(jsonGet(root, "rows"), 4);
     font.baseline = jsonInt(jsonGet(root, "baseline"), font.cellHeight);
-    font.spaceWidth = jsonFloat(jsonGet(root, "spaceWidth"), static_cast<float>(font.cellWidth) * 0.5f);
+    font.spaceWidth =
+        jsonFloat(jsonGet(root, "spaceWidth"), static_cast<float>(font.cellWidth) * 0.5f);
     font.chars = jsonString(jsonGet(root, "chars"), "");
     return jsonString(jsonGet(root, "texture"), "");
 }
@@ -118,7 +119,8 @@ float colorGlyphAdvance(const ColorFont& font, unsigned char c) {
 }
 
 std::string resolveColorFontPath(const std::string& baseDir, const std::string& fontPath) {
-    const std::string path = toNativeSeparators(fontPath.empty() ? kDefaultColorFontPath : fontPath);
+    const std::string path =
+        toNativeSeparators(fontPath.empty() ? kDefaultColorFontPath : fontPath);
     if (isAbsolutePath(path)) return fileExists(path) ? path : std::string();
     const std::string candidates[] = {
         joinPath(baseDir, path),
@@ -195,7 +197,8 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
 
     const int32_t count = colorFontGlyphCount(loaded);
     const float ink = measureInkHeight(image.pixels, image.width, image.height, loaded, count);
-    loaded.lineAdvance = ink > 0.0f ? std::max(ink + 2.0f, 1.0f) : static_cast<float>(loaded.cellHeight);
+    loaded.lineAdvance =
+        ink > 0.0f ? std::max(ink + 2.0f, 1.0f) : static_cast<float>(loaded.cellHeight);
     buildColorGlyphs(loaded, count);
     printf("[KTEXT] Loaded color font: %s (%d glyphs, %dx%d, cell=%dx%d, lineAdvance=%.1f)\n",
            texturePath.c_str(), count, loaded.textureWidth, loaded.textureHeight, loaded.cellWidth,
@@ -211,4 +214,4 @@ void releaseColorFont(ColorFont& font) {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -92,4 +92,4 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
 // Deletes the texture when there is one and zeroes the name; safe to call twice.
 void releaseColorFont(ColorFont& font);
 
-}  // namespace velmora
+} // namespace velmora

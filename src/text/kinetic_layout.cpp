@@ -17,9 +17,13 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
-float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+float clampf(float v, float lo, float hi) {
+    return std::min(hi, std::max(lo, v));
+}
 
-float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+float sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 
 // floor() as a 32-bit integer, saturating, so a huge time or rate cannot overflow the conversion.
 int32_t floorToInt(float v) {
@@ -30,10 +34,14 @@ int32_t floorToInt(float v) {
     return static_cast<int32_t>(f);
 }
 
-uint32_t u32(int32_t v) { return static_cast<uint32_t>(v); }
+uint32_t u32(int32_t v) {
+    return static_cast<uint32_t>(v);
+}
 
 // The font texture size as the glitch's texture shift divides by it.
-float texelDivisor(int32_t size) { return size < 2 ? 1.0f : static_cast<float>(size); }
+float texelDivisor(int32_t size) {
+    return size < 2 ? 1.0f : static_cast<float>(size);
+}
 
 void appendVertex(std::vector<float>& list, float x, float y, float u, float v, float a) {
     list.push_back(x);
@@ -112,7 +120,7 @@ GlitchTerms digitalGlitch(const KineticTextParams& p, float amt, uint32_t seedA,
     return g;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Public functions
@@ -282,8 +290,8 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     const bool revealActive = !(p.revealMode == "none" && p.animation != "typeon");
     const float progress = t * p.writeSpeed;
     // 64-bit so that the +1 cannot overflow when the floor saturates.
-    const int64_t visibleCount = revealActive ? int64_t{floorToInt(progress)} + 1
-                                              : std::numeric_limits<int32_t>::max();
+    const int64_t visibleCount =
+        revealActive ? int64_t{floorToInt(progress)} + 1 : std::numeric_limits<int32_t>::max();
 
     int32_t charIndex = 0;
     int32_t wordIndex = 0;
@@ -326,10 +334,9 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
                 const float punch = punchy ? std::exp(-age * p.punchDecay) * p.punchAmount : 0.0f;
                 const ExplodeTerms ex =
                     explode ? explodeTerms(p, age, charIndex, wordIndex) : ExplodeTerms{};
-                const GlitchTerms gt =
-                    glitch ? glitchTerms(p, t, charIndex, wordIndex, font.textureWidth,
-                                         font.textureHeight)
-                           : GlitchTerms{};
+                const GlitchTerms gt = glitch ? glitchTerms(p, t, charIndex, wordIndex,
+                                                            font.textureWidth, font.textureHeight)
+                                              : GlitchTerms{};
 
                 ColorGlyph glyph = findColorGlyph(font, c);
                 if (scramble && p.scrambleDuration > 0.0f) {
@@ -344,8 +351,8 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
                 const float w = s * glyphW;
                 const float h = s * glyphH;
                 const float qx = penX - (w - glyphW) * 0.5f + ex.dx + gt.gx;
-                const float qy = lineY + waveY - punch * glyphH * 0.35f - (h - glyphH) * 0.5f +
-                                 ex.dy + gt.gy;
+                const float qy =
+                    lineY + waveY - punch * glyphH * 0.35f - (h - glyphH) * 0.5f + ex.dy + gt.gy;
                 ColorGlyph rect = glyph;
                 rect.uMin += gt.su;
                 rect.uMax += gt.su;
@@ -382,4 +389,4 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     state.glowCount = static_cast<int32_t>(state.glowVertices.size() / kTextVertexFloats);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -5,7 +5,9 @@ namespace velmora {
 namespace {
 
 // Lower bound that also turns a NaN into the bound.
-float atLeast(float v, float m) { return v > m ? v : m; }
+float atLeast(float v, float m) {
+    return v > m ? v : m;
+}
 
 float unitClamp(float v) {
     if (v > 1.0f) return 1.0f;
@@ -43,7 +45,7 @@ float number(const JsonValue& params, const char* key, float fallback) {
     return jsonFloat(jsonGet(params, key), fallback);
 }
 
-}  // namespace
+} // namespace
 
 KineticTextParams parseKineticTextParams(const JsonValue& params) {
     KineticTextParams p;
@@ -94,4 +96,4 @@ KineticTextParams parseKineticTextParams(const JsonValue& params) {
     return p;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -38,7 +38,9 @@ void setVec3(GLuint program, const char* name, float x, float y, float z) {
     if (loc >= 0) gl.glUniform3f(loc, x, y, z);
 }
 
-const void* byteOffset(size_t offset) { return reinterpret_cast<const void*>(offset); }
+const void* byteOffset(size_t offset) {
+    return reinterpret_cast<const void*>(offset);
+}
 
 void drawList(GLuint buffer, const std::vector<float>& vertices, int32_t count) {
     gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -47,7 +49,7 @@ void drawList(GLuint buffer, const std::vector<float>& vertices, int32_t count) 
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
-}  // namespace
+} // namespace
 
 bool setupKineticText(KineticTextState& state, const JsonValue& params,
                       const std::string& baseDir) {
@@ -125,4 +127,4 @@ void releaseKineticText(KineticTextState& state) {
     releaseColorFont(state.font);
 }
 
-}  // namespace velmora
+} // namespace velmora

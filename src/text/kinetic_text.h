@@ -129,8 +129,7 @@ void buildKineticQuads(KineticTextState& state, float width, float height);
 
 // Parses params, loads the font and creates the vertex array and buffer. False when the font
 // cannot be loaded (the caller then deletes the effect's program); nothing is left allocated.
-bool setupKineticText(KineticTextState& state, const JsonValue& params,
-                      const std::string& baseDir);
+bool setupKineticText(KineticTextState& state, const JsonValue& params, const std::string& baseDir);
 
 // Stores the local time, lays out the block and draws it with `program`.
 void drawKineticText(KineticTextState& state, GLuint program, float time, int32_t width,
@@ -139,4 +138,4 @@ void drawKineticText(KineticTextState& state, GLuint program, float time, int32_
 // Deletes the vertex array, the buffer and the font texture; safe to call twice.
 void releaseKineticText(KineticTextState& state);
 
-}  // namespace velmora
+} // namespace velmora

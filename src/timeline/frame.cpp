@@ -1,5 +1,8 @@
 #include "timeline/frame.h"
 
+#include <algorithm>
+
+#include "effects/composite.h"
 #include "effects/effect_instance.h"
 #include "gpu/gl_api.h"
 
@@ -44,9 +47,46 @@ void drawSelection(LoadedEntry* base, const EntryList& overlays, float dt, int32
     }
 }
 
-}  // namespace
+// The two earliest active scenes mixed by the outgoing scene's transition.
+void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
+                         int32_t width, int32_t height) {
+    const SceneMark& out = state.scenes[0];
+    const SceneMark& in = state.scenes[1];
+    entriesOfScene(timeline, out.name, state.outgoing);
+    entriesOfScene(timeline, in.name, state.incoming);
+
+    // The outgoing scene lasts until its last active entry ends, at least until the incoming
+    // one starts.
+    float outEnd = in.start;
+    for (const LoadedEntry* item : state.outgoing) {
+        if (isEntryActive(item->entry, t))
+            outEnd = std::max(outEnd, item->entry.start + item->entry.duration);
+    }
+    static const TransitionSpec kDefaultFade;
+    const TransitionSpec* spec = &kDefaultFade;
+    if (state.transitionSpecs != nullptr) {
+        auto found = state.transitionSpecs->find(out.name);
+        if (found != state.transitionSpecs->end()) spec = &found->second;
+    }
+    const float progress = transitionProgress(t, in.start, outEnd, spec->duration);
+
+    logTransitionState(state.playLog, timeline, t, out.name, in.name,
+                       selectBaseEntry(state.outgoing, t), selectBaseEntry(state.incoming, t),
+                       progress);
+    TransitionRenderer& renderer = *state.transitions;
+    drawEntriesToTarget(renderer.first, state.outgoing, state.overlays, t, dt, width, height);
+    drawEntriesToTarget(renderer.second, state.incoming, state.overlays, t, dt, width, height);
+    drawTransition(renderer, *spec, progress, width, height);
+}
+
+} // namespace
 
 void drawInstance(EffectInstance& instance, int32_t width, int32_t height) {
+    // A blend's mix is drawn here; renderEffect draws nothing for it.
+    if (instance.isBlend) {
+        drawBlend(instance, width, height);
+        return;
+    }
     if (instance.hasBuffer) renderBufferPass(instance, width, height, nullptr);
     glViewport(0, 0, width, height);
     renderEffect(instance, width, height, nullptr);
@@ -72,10 +112,15 @@ void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList&
     glViewport(0, 0, width, height);
 }
 
-void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
-                     int32_t width, int32_t height) {
+void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
+                     int32_t height) {
     clearFrame(width, height);
     activeScenes(timeline, t, state.scenes);
+    if (state.transitions != nullptr && state.transitions->program != 0 &&
+        state.scenes.size() >= 2) {
+        drawTransitionFrame(state, timeline, t, dt, width, height);
+        return;
+    }
 
     // The plain path: the base is chosen across all scenes and overlays of every scene stack.
     allEntries(timeline, state.all);
@@ -96,4 +141,4 @@ void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -8,20 +8,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gpu/texture.h"
 #include "timeline/frame_plan.h"
 #include "timeline/play_log.h"
+#include "timeline/transition.h"
 
 namespace velmora {
 
 // What the native frame keeps from one frame to the next.
 struct FrameState {
-    PlayLog playLog;  // empty playLog.lastKey after a seek or wrap so the next frame prints
+    PlayLog playLog; // empty playLog.lastKey after a seek or wrap so the next frame prints
     EntryList all;
     EntryList overlays;
-    std::vector<SceneMark> scenes;  // the scenes active in the last frame drawn
+    std::vector<SceneMark> scenes; // the scenes active in the last frame drawn
+    // Where two scenes overlap and the renderer is ready, they are mixed by the transition the
+    // configuration names for the outgoing scene; otherwise scene changes cut.
+    TransitionRenderer* transitions = nullptr;
+    const std::unordered_map<std::string, TransitionSpec>* transitionSpecs = nullptr;
+    EntryList outgoing;
+    EntryList incoming;
 };
 
 // Draws one instance into the bound framebuffer at width x height: a blend composite through its
@@ -38,15 +47,16 @@ void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, 
 void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList& overlays, float t,
                          float dt, int32_t width, int32_t height);
 
-// One native frame at render time t into the default framebuffer: clears to opaque black, then
-// the newest base across all scenes plus every active overlay, with its "[PLAY]" line when the
-// visible state changed.
-void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
-                     int32_t width, int32_t height);
+// One native frame at render time t into the default framebuffer: clears to opaque black; where
+// two scenes are active and transitions are ready, the two earliest are drawn into the
+// renderer's targets and mixed; otherwise the newest base across all scenes plus every active
+// overlay. Prints the "[PLAY]" line when the visible state changed.
+void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
+                     int32_t height);
 
 // One legacy frame at the scene clock: clears to opaque black, then every item due at that clock
 // in list order; the first item replaces the screen unless it is an overlay. Prints nothing.
 void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,
                      int32_t height);
 
-}  // namespace velmora
+} // namespace velmora

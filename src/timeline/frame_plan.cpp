@@ -23,7 +23,7 @@ bool overlayComesBefore(const LoadedEntry& a, const LoadedEntry& b) {
 
 bool sceneComesBefore(const SceneMark& a, const SceneMark& b) {
     if (a.start != b.start) return a.start < b.start;
-    return a.name < b.name;  // std::string compares bytes as unsigned, as memcmp does
+    return a.name < b.name; // std::string compares bytes as unsigned, as memcmp does
 }
 
 // Writes (name, start) into slot i of `out`, reusing the slot's string when it exists, so a
@@ -46,14 +46,13 @@ bool containsScene(const std::vector<SceneMark>& marks, size_t count, const std:
 
 // Moves the mark at `last` down to its place among the sorted marks before it. Stable, and
 // swaps strings instead of copying them.
-template <typename Less>
-void sinkLastMark(std::vector<SceneMark>& marks, size_t last, Less less) {
+template <typename Less> void sinkLastMark(std::vector<SceneMark>& marks, size_t last, Less less) {
     for (size_t i = last; i > 0 && less(marks[i], marks[i - 1]); --i) {
         std::swap(marks[i], marks[i - 1]);
     }
 }
 
-}  // namespace
+} // namespace
 
 bool isEntryActive(const TimelineEntry& entry, float t) {
     return entry.start <= t && (entry.duration <= 0.0f || t < entry.start + entry.duration);
@@ -130,9 +129,8 @@ void activeScenes(const LoadedTimeline& timeline, float t, std::vector<SceneMark
         if (scene.empty() || !isEntryActive(item.entry, t)) continue;
         if (containsScene(out, count, scene)) continue;
         putMark(out, count, scene, sceneStartTime(timeline, scene));
-        sinkLastMark(out, count, [](const SceneMark& a, const SceneMark& b) {
-            return a.start < b.start;
-        });
+        sinkLastMark(out, count,
+                     [](const SceneMark& a, const SceneMark& b) { return a.start < b.start; });
         ++count;
     }
     out.resize(count);
@@ -179,7 +177,7 @@ EntryClock resyncedClock(float t, float start, float timeScale) {
     clock.time = local * timeScale;
     const float frames = local * kResyncFrameRate;
     // Absurd start times must not overflow the frame counter.
-    constexpr float kFrameLimit = 2147483520.0f;  // largest float below 2^31
+    constexpr float kFrameLimit = 2147483520.0f; // largest float below 2^31
     if (frames >= kFrameLimit) {
         clock.frame = std::numeric_limits<int32_t>::max();
     } else if (frames > 0.0f) {
@@ -210,4 +208,4 @@ bool isLegacyItemDrawn(const TimelineEntry& entry, float sceneClock) {
     return from <= sceneClock && (entry.duration <= 0.0f || sceneClock <= from + entry.duration);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -75,9 +75,9 @@ EntryClock resyncedClock(float t, float start, float timeScale);
 void resyncEntryClocks(LoadedTimeline& timeline, float t);
 
 enum class BlendChoice {
-    Off,       // the picture replaces what is under it
-    Alpha,     // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
-    Additive,  // GL_SRC_ALPHA, GL_ONE
+    Off,      // the picture replaces what is under it
+    Alpha,    // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+    Additive, // GL_SRC_ALPHA, GL_ONE
 };
 // An overlay: additive only for the exact bytes "additive", alpha blending for anything else.
 BlendChoice overlayBlend(const std::string& blendMode);
@@ -89,4 +89,4 @@ BlendChoice legacyBlend(size_t position, bool overlay, const std::string& blendM
 // max(0, delay) + duration, or for ever when duration <= 0.
 bool isLegacyItemDrawn(const TimelineEntry& entry, float sceneClock);
 
-}  // namespace velmora
+} // namespace velmora

@@ -6,7 +6,9 @@ namespace velmora {
 
 namespace {
 
-const char* orNone(const std::string& text) { return text.empty() ? "(none)" : text.c_str(); }
+const char* orNone(const std::string& text) {
+    return text.empty() ? "(none)" : text.c_str();
+}
 
 void printEntryLine(const char* tag, const LoadedEntry* item) {
     if (!item) {
@@ -54,7 +56,7 @@ bool keyChanged(PlayLog& log) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void logPlayState(PlayLog& log, const LoadedTimeline& timeline, float t, const LoadedEntry* base,
                   const EntryList& overlays) {
@@ -104,4 +106,4 @@ void logFinalFrame(LoadedTimeline& timeline, float t) {
     printState("[TIMELINE] Final frame t=", timeline, t, selectBaseEntry(all, t), overlays);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -16,8 +16,8 @@
 namespace velmora {
 
 struct PlayLog {
-    std::string lastKey;  // key of the last printed state; empty means "print the next one"
-    std::string key;      // this frame's key, kept to reuse its capacity
+    std::string lastKey; // key of the last printed state; empty means "print the next one"
+    std::string key;     // this frame's key, kept to reuse its capacity
 };
 
 // Prints the "[PLAY]" line (and one "OVR" line per overlay) when base or overlay count changed.
@@ -34,4 +34,4 @@ void logTransitionState(PlayLog& log, const LoadedTimeline& timeline, float t,
 // does not loop).
 void logFinalFrame(LoadedTimeline& timeline, float t);
 
-}  // namespace velmora
+} // namespace velmora

@@ -10,7 +10,9 @@ namespace velmora {
 
 namespace {
 
-const char* orNone(const std::string& text) { return text.empty() ? "(none)" : text.c_str(); }
+const char* orNone(const std::string& text) {
+    return text.empty() ? "(none)" : text.c_str();
+}
 
 // Builds one entry after its "[LOAD]" line has been printed and keeps it when its program
 // linked; a failed instance is released on the spot (a composite may already own objects).
@@ -31,7 +33,7 @@ bool skipCpuOnly(const TimelineEntry& entry) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void loadTimeline(LoadedTimeline& timeline, const PlayerConfig& config) {
     releaseTimeline(timeline);
@@ -57,8 +59,8 @@ void loadScene(LoadedTimeline& timeline, float& sceneClock, const PlayerConfig& 
                 sceneDuration(config, sceneIndex));
     for (const TimelineEntry& entry : scene.entries) {
         if (skipCpuOnly(entry)) continue;
-        std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(),
-                    orNone(entry.vertexPath), orNone(entry.fragmentPath));
+        std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
+                    orNone(entry.fragmentPath));
         buildEntry(timeline, entry);
     }
 }
@@ -72,11 +74,13 @@ float sceneDuration(const PlayerConfig& config, size_t sceneIndex) {
     return length;
 }
 
-void releaseInstance(EffectInstance& instance) { releaseEffectInstance(instance); }
+void releaseInstance(EffectInstance& instance) {
+    releaseEffectInstance(instance);
+}
 
 void releaseTimeline(LoadedTimeline& timeline) {
     for (LoadedEntry& item : timeline) releaseInstance(item.instance);
     timeline.clear();
 }
 
-}  // namespace velmora
+} // namespace velmora

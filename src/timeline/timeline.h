@@ -21,7 +21,7 @@ namespace velmora {
 
 struct LoadedEntry {
     EffectInstance instance;
-    TimelineEntry entry;  // deep copy of the configured entry the instance was built from
+    TimelineEntry entry; // deep copy of the configured entry the instance was built from
 };
 
 // In load order: the configured order of the flat timeline, or the entry order of the scene.
@@ -47,4 +47,4 @@ void releaseInstance(EffectInstance& instance);
 // releaseInstance on every item, then empties the list.
 void releaseTimeline(LoadedTimeline& timeline);
 
-}  // namespace velmora
+} // namespace velmora

@@ -16,8 +16,8 @@ namespace {
 
 TEST(CatalogueTables, FolderNamesBuiltinNamesCpuOnlyTypesAndGlitchStyles) {
     const std::pair<const char*, const char*> folders[] = {
-        {"overlayer", "starfields"}, {"Rotozoom", "rotozoom"},   {"ROTOZOOMBASIC", "rotozoom"},
-        {"lowerthird", "Text"},      {"CreditRoll", "Text"},     {"shapetext", "Text"},
+        {"overlayer", "starfields"},  {"Rotozoom", "rotozoom"},   {"ROTOZOOMBASIC", "rotozoom"},
+        {"lowerthird", "Text"},       {"CreditRoll", "Text"},     {"shapetext", "Text"},
         {"Starfields", "starfields"}, {"Plasma_FX", "plasma_fx"}, {"", ""},
     };
     for (const auto& [type, folder] : folders) {
@@ -53,10 +53,15 @@ TEST(CatalogueTables, FolderNamesBuiltinNamesCpuOnlyTypesAndGlitchStyles) {
     }
 
     const std::pair<const char*, const char*> styles[] = {
-        {"VHSTape", "GlitchVHSTape"}, {"rain", "GlitchRain"},   {"CRTTUBE", "CRTTube"},
-        {"sw", "GlitchSW"},           {"RetroBN", "GlitchRetroBN"},
-        {"chromaticaberration", "GlitchChromaticAberration"}, {"", "Glitch"},
-        {"vhs", "Glitch"},            {"glitch", "Glitch"},
+        {"VHSTape", "GlitchVHSTape"},
+        {"rain", "GlitchRain"},
+        {"CRTTUBE", "CRTTube"},
+        {"sw", "GlitchSW"},
+        {"RetroBN", "GlitchRetroBN"},
+        {"chromaticaberration", "GlitchChromaticAberration"},
+        {"", "Glitch"},
+        {"vhs", "Glitch"},
+        {"glitch", "Glitch"},
     };
     for (const auto& [style, base] : styles) {
         SCOPED_TRACE(style);
@@ -212,13 +217,12 @@ TEST(ResolveGlitchStyle, StyleFilesComeFromTheFirstFolderHoldingThem) {
          "@assets/shaders/glitch/Glitch.vert", "@assets/shaders/glitch/GlitchVHSTape.frag"},
         {"style with its own vertex shader", object({{"style", text("rain")}}),
          "assets/shaders/glitch/GlitchRain.vert", "assets/shaders/glitch/GlitchRain.frag"},
-        {"no vertex shader in that folder keeps the found one",
-         object({{"style", text("PIXEL")}}), "@assets/shaders/glitch/glitch.vert",
-         "assets/shaders/glitch/GlitchPixel.frag"},
+        {"no vertex shader in that folder keeps the found one", object({{"style", text("PIXEL")}}),
+         "@assets/shaders/glitch/glitch.vert", "assets/shaders/glitch/GlitchPixel.frag"},
         {"known style without files", object({{"style", text("crttube")}}),
          "@assets/shaders/glitch/glitch.vert", "@assets/shaders/glitch/Glitch.frag"},
-        {"unknown style", object({{"style", text("wobble")}}),
-         "@assets/shaders/glitch/Glitch.vert", "@assets/shaders/glitch/Glitch.frag"},
+        {"unknown style", object({{"style", text("wobble")}}), "@assets/shaders/glitch/Glitch.vert",
+         "@assets/shaders/glitch/Glitch.frag"},
         {"no style", object({}), "@assets/shaders/glitch/Glitch.vert",
          "@assets/shaders/glitch/Glitch.frag"},
         {"the first style decides, and a number is no style",
@@ -273,5 +277,5 @@ TEST(FindEffectFolder, TriesTheResourceRootsInOrder) {
     EXPECT_EQ(findEffectFolder(show().base, "missing"), "");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -37,7 +37,7 @@ std::string bandsPicture(const char* fixture) {
     return fixtureDir(fixture) + "/assets/images/bands.png";
 }
 
-// A spec as the configuration loader completes it: shader files found by the catalogue.
+// An EffectSpec as the configuration loader completes it: shader files found by the catalogue.
 EffectSpec fixtureSpec(const char* fixture, const char* type, const char* params) {
     EffectSpec spec;
     spec.id = type;
@@ -56,7 +56,7 @@ struct Probe {
 };
 
 class EffectRenderTest : public test::GlTest {
-protected:
+  protected:
     void TearDown() override {
         for (EffectInstance& instance : instances_) releaseEffectInstance(instance);
         releaseRenderTarget(target_);
@@ -71,7 +71,8 @@ protected:
 
     GLuint solidTexture(int32_t width, int32_t height, Rgba c) {
         std::vector<uint8_t> pixels;
-        for (int32_t i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+        for (int32_t i = 0; i < width * height; ++i)
+            pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
         textures_.push_back(test::makeTexture(width, height, pixels));
         return textures_.back();
     }
@@ -121,13 +122,13 @@ TEST_F(EffectRenderTest, ParamsReachUniformsByKindAndName) {
     draw(instance);
     expectProbes({
         {strip(0, 8), 60, {255, 128, 0, 255}},  // hex string on a vec4
-        {strip(1, 8), 60, {64, 128, 191, 255}},  // array on a vec3, through the u-prefixed name
-        {strip(2, 8), 60, {255, 128, 0, 1}},     // colour object in 0..255, alpha 1/255
-        {strip(3, 8), 60, {255, 0, 0, 255}},     // bool on a float
-        {strip(4, 8), 60, {102, 0, 0, 255}},     // number found through uSpeed
-        {strip(5, 8), 60, {51, 0, 0, 255}},      // 2.7 truncated on an int
-        {strip(6, 8), 60, {0, 0, 0, 255}},       // "animation" is never sent
-        {strip(7, 8), 60, {51, 102, 0, 255}},    // two numbers on a vec4: (x, y, 0, 1)
+        {strip(1, 8), 60, {64, 128, 191, 255}}, // array on a vec3, through the u-prefixed name
+        {strip(2, 8), 60, {255, 128, 0, 1}},    // colour object in 0..255, alpha 1/255
+        {strip(3, 8), 60, {255, 0, 0, 255}},    // bool on a float
+        {strip(4, 8), 60, {102, 0, 0, 255}},    // number found through uSpeed
+        {strip(5, 8), 60, {51, 0, 0, 255}},     // 2.7 truncated on an int
+        {strip(6, 8), 60, {0, 0, 0, 255}},      // "animation" is never sent
+        {strip(7, 8), 60, {51, 102, 0, 255}},   // two numbers on a vec4: (x, y, 0, 1)
     });
 }
 
@@ -155,13 +156,15 @@ TEST_F(EffectRenderTest, TunedValuesReachTheShaderUnlessParamsOverrideThem) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"cables", "{}",
+        {"cables",
+         "{}",
          {{strip(0, 3), 60, {128, 0, 0, 255}},
           {strip(1, 3), 60, {116, 0, 0, 255}},
           {strip(2, 3), 60, {255, 128, 51, 255}}}},
         {"Cables", "{}", {{strip(0, 3), 60, {128, 0, 0, 255}}}},
         {"cables", R"({"uMaxSteps": 64})", {{strip(0, 3), 60, {64, 0, 0, 255}}}},
-        {"cables", R"({"maxSteps": 64, "gamma": 1})",
+        {"cables",
+         R"({"maxSteps": 64, "gamma": 1})",
          {{strip(0, 3), 60, {64, 0, 0, 255}}, {strip(1, 3), 60, {255, 0, 0, 255}}}},
         // Declared as a float, the integer step count arrives as 100.0.
         {"bluemass", "{}", {{40, 60, {100, 0, 0, 255}}, {120, 60, {26, 102, 255, 255}}}},
@@ -272,9 +275,21 @@ TEST_F(EffectRenderTest, ChannelPicturesAndTheirResolutions) {
         SCOPED_TRACE(c.name);
         InputTexture input{yellow, c.inputW, c.inputH, c.inputChannel};
         draw(instance, c.withInput ? &input : nullptr);
-        expectProbes({{10, 60, c.left}, {70, 60, c.right}, {100, 60, c.resolution0},
+        expectProbes({{10, 60, c.left},
+                      {70, 60, c.right},
+                      {100, 60, c.resolution0},
                       {140, 60, c.resolution1}});
     }
+}
+
+TEST_F(EffectRenderTest, ChannelResolutionsDeclaredAsVec3AreLeftAlone) {
+    EffectSpec spec = fixtureSpec("shader_uniform_probes", "vec3resolution", "{}");
+    spec.channels[0] = bandsPicture("shader_uniform_probes");
+    EffectInstance& instance = build(spec);
+    ASSERT_NE(instance.program, 0u);
+    draw(instance);
+    // Nothing written, and no GL error left behind (checked when the test ends).
+    expectProbes({{80, 60, {0, 0, 0, 255}}});
 }
 
 TEST_F(EffectRenderTest, GlitchShowsItsInputUnchangedUntilItsStartDelay) {
@@ -355,5 +370,5 @@ TEST_F(EffectRenderTest, FallbackPictureOnlyForProgramsThatSampleAnInput) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

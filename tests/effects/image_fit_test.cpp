@@ -48,8 +48,11 @@ TEST(ImageFit, ScaleAndOffsetForEachMode) {
 }
 
 TEST(ImageFit, DegenerateSizesStayFinite) {
-    const int32_t sizes[][4] = {{0, 10, 100, 100}, {10, 10, 0, 100}, {0, 10, 0, 100},
-                                {-5, 10, 100, 100}, {10, 10, -100, 100}};
+    const int32_t sizes[][4] = {{0, 10, 100, 100},
+                                {10, 10, 0, 100},
+                                {0, 10, 0, 100},
+                                {-5, 10, 100, 100},
+                                {10, 10, -100, 100}};
     for (const char* mode : {"contain", "cover"}) {
         for (const auto& s : sizes) {
             SCOPED_TRACE(std::string(mode) + " " + std::to_string(s[0]) + " " +
@@ -78,5 +81,5 @@ TEST(ImageFit, ModeComesLowercasedFromParams) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

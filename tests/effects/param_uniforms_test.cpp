@@ -47,8 +47,8 @@ TEST(ParamUniformWrite, EachJsonKindMeetsEachUniformType) {
         const char* json;
         GLenum type;
         ParamWriteKind kind;
-        int32_t intValue;  // for Int
-        int32_t count;     // for Vector
+        int32_t intValue; // for Int
+        int32_t count;    // for Vector
         float v0, v1, v2, v3;
     };
     constexpr auto None = ParamWriteKind::None;
@@ -117,9 +117,9 @@ TEST(ParamUniformWrite, EachJsonKindMeetsEachUniformType) {
 }
 
 TEST(ParamUniformWrite, InputAndTextKeysAreNeverSent) {
-    for (const char* key : {"image", "imagePath", "texture", "channel0", "channel3", "iChannel2",
-                            "uTex", "uTexB", "fontPath", "text", "blendMode", "animation",
-                            "revealMode"}) {
+    for (const char* key :
+         {"image", "imagePath", "texture", "channel0", "channel3", "iChannel2", "uTex", "uTexB",
+          "fontPath", "text", "blendMode", "animation", "revealMode"}) {
         EXPECT_TRUE(isExcludedParamKey(key)) << key;
     }
     for (const char* key : {"speed", "uSpeed", "iTime", "Text", "channel4", ""}) {
@@ -127,5 +127,5 @@ TEST(ParamUniformWrite, InputAndTextKeysAreNeverSent) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -21,9 +21,8 @@ TEST(TunedUniforms, OnlyTheThreeLowercaseTypesHaveTables) {
         const char* type;
         size_t count;
     };
-    const Case cases[] = {{"ceruleandreams", 31}, {"cables", 29},    {"bluemass", 40},
-                          {"Cables", 0},          {"cables ", 0},    {"rotozoom", 0},
-                          {"", 0}};
+    const Case cases[] = {{"ceruleandreams", 31}, {"cables", 29},  {"bluemass", 40}, {"Cables", 0},
+                          {"cables ", 0},         {"rotozoom", 0}, {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(tunedUniformsFor(c.type).count, c.count);
@@ -76,5 +75,5 @@ TEST(TunedUniforms, KindsFollowTheShaderDeclarations) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -39,5 +39,5 @@ TEST(InvalidShaderPack, IsReportedAndLeavesEveryLookupToTheDisk) {
     EXPECT_EQ(findPackFileByName(base, {"fx.frag"}), "");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -18,9 +18,9 @@ TEST(PathHelpers, JoinPathInsertsOneSeparatorUnlessTheBaseEndsInOne) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", "a", "a"},          {"dir/", "a", "dir/a"},     {"dir\\", "a", "dir\\a"},
-        {"dir", "a", "dir/a"},   {"dir", "", "dir/"},        {"dir", "/a", "dir//a"},
-        {"/", "etc", "/etc"},    {"", "", ""},               {"a/b", "c\\d", "a/b/c\\d"},
+        {"", "a", "a"},        {"dir/", "a", "dir/a"}, {"dir\\", "a", "dir\\a"},
+        {"dir", "a", "dir/a"}, {"dir", "", "dir/"},    {"dir", "/a", "dir//a"},
+        {"/", "etc", "/etc"},  {"", "", ""},           {"a/b", "c\\d", "a/b/c\\d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " + " + c.rel);
@@ -151,5 +151,5 @@ TEST_F(DiskLookup, ListFilesIsSortedSkipsFoldersAndIgnoresExtensionCase) {
     EXPECT_TRUE(listPackFiles(dir, ".frag").empty());
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

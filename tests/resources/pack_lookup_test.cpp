@@ -59,7 +59,9 @@ const PackedShow& show() {
     return instance;
 }
 
-std::string shaders(const std::string& rel) { return show().base + "/assets/shaders/" + rel; }
+std::string shaders(const std::string& rel) {
+    return show().base + "/assets/shaders/" + rel;
+}
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -225,5 +227,5 @@ TEST(ShaderPackLookup, ShaderFilesAreFoundByNameInThePackThenInSubfolders) {
     EXPECT_EQ(findPackFileByName(base, {"packonly"}), "");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

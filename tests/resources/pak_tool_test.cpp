@@ -149,10 +149,8 @@ TEST(PakTool, BadPacksFailWithAMessageAndNoCrash) {
         const char* listed;
     };
     const Case cases[] = {
-        {"missing.pak", "cannot read", ""},
-        {"folder.pak", "cannot read", ""},
-        {"magic.pak", "not a shader pack", ""},
-        {"short.pak", "not a shader pack", ""},
+        {"missing.pak", "cannot read", ""},           {"folder.pak", "cannot read", ""},
+        {"magic.pak", "not a shader pack", ""},       {"short.pak", "not a shader pack", ""},
         {"truncated.pak", "truncated", "a.frag 4\n"},
     };
     for (const Case& c : cases) {
@@ -189,5 +187,5 @@ TEST(PakTool, WrongArgumentsPrintUsage) {
     EXPECT_FALSE(fs::exists(tree.path("out.pak")));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

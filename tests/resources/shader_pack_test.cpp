@@ -26,7 +26,8 @@ TEST(PackKeystream, MatchesKnownBytesAndUndoesItself) {
     const Case cases[] = {
         {"first name", packNameSeed(0), {0x51, 0x48, 0x63, 0xBB, 0x35, 0x8F, 0xA4, 0x7C}},
         {"fourth name", packNameSeed(3), {0x32, 0x2B, 0x00, 0xD8, 0x56, 0xEC, 0xC7, 0x1F}},
-        {"data of a.frag", packDataSeed("a.frag"),
+        {"data of a.frag",
+         packDataSeed("a.frag"),
          {0x7A, 0x63, 0x48, 0x90, 0x1E, 0xA4, 0x8F, 0x57}},
     };
     for (const Case& c : cases) {
@@ -89,35 +90,43 @@ TEST(PackFormat, MalformedPacksKeepTheEntriesBeforeTheDamage) {
         {"shorter than the header", cut(kGoldenPack, 11), PackStatus::InvalidHeader, {}},
         {"wrong first magic byte", withByte(kGoldenPack, 0, 'X'), PackStatus::InvalidHeader, {}},
         {"wrong last magic byte", withByte(kGoldenPack, 6, '2'), PackStatus::InvalidHeader, {}},
-        {"byte after the magic is not read", withByte(kGoldenPack, 7, 0xFF),
-         PackStatus::Complete, {{"dir/a.frag", "void main(){}"}}},
+        {"byte after the magic is not read",
+         withByte(kGoldenPack, 7, 0xFF),
+         PackStatus::Complete,
+         {{"dir/a.frag", "void main(){}"}}},
         {"count zero ignores what follows", handBuiltPack(three, 0), PackStatus::Complete, {}},
         {"header only", cut(full, 12), PackStatus::Truncated, {}},
         {"count larger than the entries", handBuiltPack(three, 10), PackStatus::Truncated,
          allThree},
         {"entry header cut short", appended(handBuiltPack(three, 4), {1, 0, 0}),
          PackStatus::Truncated, allThree},
-        {"zero name length", appended(handBuiltPack({three[0], three[1]}, 3),
-                                      appended(entryHeader(0, 3), {'x', 'y', 'z'})),
+        {"zero name length",
+         appended(handBuiltPack({three[0], three[1]}, 3),
+                  appended(entryHeader(0, 3), {'x', 'y', 'z'})),
          PackStatus::Truncated, firstTwo},
         {"last entry runs past the end", cut(full, full.size() - 1), PackStatus::Truncated,
          firstTwo},
         {"lengths that would wrap a 32-bit sum",
          appended(handBuiltPack({three[0], three[1]}, 3), entryHeader(0xFFFFFFFFu, 0x10u)),
          PackStatus::Truncated, firstTwo},
-        {"maximal lengths", appended(handBuiltPack({}, 1), entryHeader(0xFFFFFFFFu, 0xFFFFFFFFu)),
-         PackStatus::Truncated, {}},
+        {"maximal lengths",
+         appended(handBuiltPack({}, 1), entryHeader(0xFFFFFFFFu, 0xFFFFFFFFu)),
+         PackStatus::Truncated,
+         {}},
         {"trailing bytes after the last entry", appended(full, {9, 9, 9}), PackStatus::Complete,
          allThree},
         {"names differing in letter case: the later wins",
-         handBuiltPack({{"Dup.frag", "first"}, {"DUP.FRAG", "second"}}), PackStatus::Complete,
+         handBuiltPack({{"Dup.frag", "first"}, {"DUP.FRAG", "second"}}),
+         PackStatus::Complete,
          {{"dup.frag", "second"}}},
         {"backslashes and capitals are normalised",
-         handBuiltPack({{"Glitch\\Sub\\CRTTube.FRAG", "x"}}), PackStatus::Complete,
+         handBuiltPack({{"Glitch\\Sub\\CRTTube.FRAG", "x"}}),
+         PackStatus::Complete,
          {{"glitch/sub/crttube.frag", "x"}}},
         {"empty data and embedded zero bytes stay",
          handBuiltPack({{"empty.frag", ""}, {"zero.frag", std::string("a\0b", 3)}}),
-         PackStatus::Complete, {{"empty.frag", ""}, {"zero.frag", std::string("a\0b", 3)}}},
+         PackStatus::Complete,
+         {{"empty.frag", ""}, {"zero.frag", std::string("a\0b", 3)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +140,9 @@ TEST(PackFormat, MalformedPacksKeepTheEntriesBeforeTheDamage) {
 
 TEST(PackFormat, EntriesKeepTheirStoredNamesAndOrder) {
     std::vector<PackEntry> entries;
-    ASSERT_EQ(readPackEntries(handBuiltPack({{"Zeta\\B.frag", "b"}, {"alpha/A.frag", "a"}}),
-                              entries),
-              PackStatus::Complete);
+    ASSERT_EQ(
+        readPackEntries(handBuiltPack({{"Zeta\\B.frag", "b"}, {"alpha/A.frag", "a"}}), entries),
+        PackStatus::Complete);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "Zeta\\B.frag");
     EXPECT_EQ(entries[0].data, "b");
@@ -147,5 +156,5 @@ TEST(PackFormat, WriterRefusesAnEmptyNameAndLeavesTheOutputAlone) {
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

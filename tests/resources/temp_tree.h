@@ -57,8 +57,8 @@ inline void appendU32(std::vector<uint8_t>& out, uint32_t value) {
 // A pack header declaring `count` entries, then the entries as given, scrambled with the
 // index and key seeds. Laid out here rather than by the writer, so tests of the reader do not
 // lean on the writer.
-inline std::vector<uint8_t> handBuiltPack(
-    const std::vector<std::pair<std::string, std::string>>& entries, uint32_t count) {
+inline std::vector<uint8_t>
+handBuiltPack(const std::vector<std::pair<std::string, std::string>>& entries, uint32_t count) {
     std::vector<uint8_t> bytes = {'D', 'S', 'P', 'A', 'K', '0', '1', 0};
     appendU32(bytes, count);
     uint32_t index = 0;
@@ -77,9 +77,9 @@ inline std::vector<uint8_t> handBuiltPack(
     return bytes;
 }
 
-inline std::vector<uint8_t> handBuiltPack(
-    const std::vector<std::pair<std::string, std::string>>& entries) {
+inline std::vector<uint8_t>
+handBuiltPack(const std::vector<std::pair<std::string, std::string>>& entries) {
     return handBuiltPack(entries, static_cast<uint32_t>(entries.size()));
 }
 
-}  // namespace velmora
+} // namespace velmora

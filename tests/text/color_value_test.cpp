@@ -24,7 +24,8 @@ TEST(ColorValue, ReadsArraysObjectsAndTheByteScale) {
         // The default alpha of 1 is divided too: the byte scale wants an explicit alpha.
         {"[255, 128, 0]", kOpaqueDefault, {1.0f, 128.0f / 255.0f, 0.0f, 1.0f / 255.0f}},
         {"[255, 128, 0, 255]", kOpaqueDefault, {1.0f, 128.0f / 255.0f, 0.0f, 1.0f}},
-        {"{\"r\": 255, \"g\": 128, \"b\": 0}", kOpaqueDefault,
+        {"{\"r\": 255, \"g\": 128, \"b\": 0}",
+         kOpaqueDefault,
          {1.0f, 128.0f / 255.0f, 0.0f, 1.0f / 255.0f}},
         // Elements of the wrong kind keep their default, one by one.
         {"[1, \"x\", 0.5]", kOpaqueDefault, {1.0f, 0.4f, 0.5f, 1.0f}},
@@ -68,5 +69,5 @@ TEST(ColorValue, NumbersBeyondFloatRangeSaturateInsteadOfOverflowing) {
     EXPECT_FLOAT_EQ(got.a, 1.0f / 255.0f);
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

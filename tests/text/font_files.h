@@ -23,7 +23,9 @@ inline std::string makeTempDir() {
     return dir != nullptr ? std::string(dir) : std::string();
 }
 
-inline void makeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
+inline void makeDir(const std::string& path) {
+    mkdir(path.c_str(), 0755);
+}
 
 inline void writeFile(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "wb");
@@ -36,13 +38,13 @@ inline void writeFile(const std::string& path, const std::string& text) {
 inline void writeTga(const std::string& path, int32_t width, int32_t height,
                      const std::vector<uint8_t>& rgbaTopFirst) {
     std::string bytes(18, '\0');
-    bytes[2] = 2;  // uncompressed true colour
+    bytes[2] = 2; // uncompressed true colour
     bytes[12] = static_cast<char>(width & 0xFF);
     bytes[13] = static_cast<char>(width >> 8);
     bytes[14] = static_cast<char>(height & 0xFF);
     bytes[15] = static_cast<char>(height >> 8);
     bytes[16] = 32;
-    bytes[17] = 0x28;  // top-left origin, 8 alpha bits
+    bytes[17] = 0x28; // top-left origin, 8 alpha bits
     for (size_t i = 0; i + 3 < rgbaTopFirst.size(); i += 4) {
         bytes += static_cast<char>(rgbaTopFirst[i + 2]);
         bytes += static_cast<char>(rgbaTopFirst[i + 1]);
@@ -57,4 +59,4 @@ inline std::vector<uint8_t> solidWhite(int32_t width, int32_t height) {
     return std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 255);
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -34,18 +34,29 @@ KineticTextState makeState(const std::string& paramsJson, const std::string& cha
     return state;
 }
 
-int32_t quadCount(const KineticTextState& s) { return s.mainCount / 6; }
-float quadX(const std::vector<float>& v, int32_t quad) { return v[quad * kQuadFloats + 0]; }
-float quadY(const std::vector<float>& v, int32_t quad) { return v[quad * kQuadFloats + 1]; }
-float quadU(const std::vector<float>& v, int32_t quad) { return v[quad * kQuadFloats + 2]; }
-float quadAlpha(const std::vector<float>& v, int32_t quad) { return v[quad * kQuadFloats + 4]; }
+int32_t quadCount(const KineticTextState& s) {
+    return s.mainCount / 6;
+}
+float quadX(const std::vector<float>& v, int32_t quad) {
+    return v[quad * kQuadFloats + 0];
+}
+float quadY(const std::vector<float>& v, int32_t quad) {
+    return v[quad * kQuadFloats + 1];
+}
+float quadU(const std::vector<float>& v, int32_t quad) {
+    return v[quad * kQuadFloats + 2];
+}
+float quadAlpha(const std::vector<float>& v, int32_t quad) {
+    return v[quad * kQuadFloats + 4];
+}
 // The x of the top-right corner (second vertex).
 float quadRight(const std::vector<float>& v, int32_t quad) {
     return v[quad * kQuadFloats + kTextVertexFloats];
 }
 
 // Layout parameters without movement, so only reveal and placement decide the quads.
-const char* kStill = R"("animation": "none", "scale": 1, "tracking": 0, "align": "left", "x": 0, "y": 0)";
+const char* kStill =
+    R"("animation": "none", "scale": 1, "tracking": 0, "align": "left", "x": 0, "y": 0)";
 
 TEST(KineticReveal, WordModeCountsWordsBetweenSpaces) {
     struct Case {
@@ -54,21 +65,19 @@ TEST(KineticReveal, WordModeCountsWordsBetweenSpaces) {
         int32_t quads;
     };
     const Case cases[] = {
-        {"AB CD", 0.0f, 2},     // both letters of the first word together
-        {"AB CD", 0.99f, 2},
-        {"AB CD", 1.0f, 4},     // the space raised the word index once
-        {"AB  CD", 1.0f, 2},    // two spaces raise it twice: one empty reveal step
-        {"AB  CD", 2.0f, 4},
-        {" AB", 0.0f, 2},       // a leading space does not count
-        {"AB  \nCD", 0.0f, 4},  // trailing spaces do not count: CD shares word 0
-        {"AB\nCD", 0.0f, 2},    // a line's last letter ends its word
+        {"AB CD", 0.0f, 2},                        // both letters of the first word together
+        {"AB CD", 0.99f, 2},   {"AB CD", 1.0f, 4}, // the space raised the word index once
+        {"AB  CD", 1.0f, 2},                     // two spaces raise it twice: one empty reveal step
+        {"AB  CD", 2.0f, 4},   {" AB", 0.0f, 2}, // a leading space does not count
+        {"AB  \nCD", 0.0f, 4},                   // trailing spaces do not count: CD shares word 0
+        {"AB\nCD", 0.0f, 2},                     // a line's last letter ends its word
         {"AB\nCD", 1.0f, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at t=" + std::to_string(c.t));
-        KineticTextState s = makeState(std::string("{") + kStill +
-                                       R"(, "revealMode": "word", "writeSpeed": 1, "text": ")" +
-                                       c.text + "\"}");
+        KineticTextState s =
+            makeState(std::string("{") + kStill +
+                      R"(, "revealMode": "word", "writeSpeed": 1, "text": ")" + c.text + "\"}");
         s.time = c.t;
         buildKineticQuads(s, 400.0f, 300.0f);
         EXPECT_EQ(quadCount(s), c.quads);
@@ -85,7 +94,7 @@ TEST(KineticReveal, CharacterModeAndRevealNone) {
     const Case cases[] = {
         {R"("text": "ABCD", "writeSpeed": 1)", 0.0f, 1, 0.15f},
         {R"("text": "ABCD", "writeSpeed": 1)", 2.5f, 3, 1.0f},
-        {R"("text": "A B", "writeSpeed": 1)", 1.0f, 2, 1.0f},  // spaces take no reveal step
+        {R"("text": "A B", "writeSpeed": 1)", 1.0f, 2, 1.0f}, // spaces take no reveal step
         {R"("text": "ABCD", "revealMode": "none", "animation": "wave")", 0.0f, 4, 1.0f},
         {R"("text": "ABCD", "revealMode": "none", "animation": "typeon")", 0.0f, 1, 0.15f},
         // A byte the font lacks still takes a reveal step (it draws the fallback glyph).
@@ -149,16 +158,16 @@ TEST(KineticPlacement, FractionsOfTheViewportOrPixels) {
         float left, top;
     };
     const Case cases[] = {
-        {1.0f, 0.5f, 400.0f, 150.0f},  // 1.0 is the right edge
-        {1.5f, 0.0f, 1.5f, 0.0f},      // above 1: pixels
+        {1.0f, 0.5f, 400.0f, 150.0f}, // 1.0 is the right edge
+        {1.5f, 0.0f, 1.5f, 0.0f},     // above 1: pixels
         {0.25f, -20.0f, 100.0f, -20.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        KineticTextState s = makeState(R"({"animation": "none", "revealMode": "none", "scale": 1,
+        KineticTextState s =
+            makeState(R"({"animation": "none", "revealMode": "none", "scale": 1,
                                            "align": "left", "text": "A", "x": )" +
-                                       std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) +
-                                       "}");
+                      std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) + "}");
         buildKineticQuads(s, 400.0f, 300.0f);
         ASSERT_EQ(quadCount(s), 1);
         EXPECT_FLOAT_EQ(quadX(s.mainVertices, 0), c.left);
@@ -189,12 +198,9 @@ TEST(KineticLines, SplitAndMeasure) {
     };
     // Scale 2, tracking 1: a glyph adds 21, a space 11, and the last tracking is taken back.
     const Case cases[] = {
-        {"AB", {41.0f}},
-        {"A B", {52.0f}},
-        {"", {0.0f}},
-        {"xx", {0.0f}},  // bytes without a glyph take no room
-        {"A\n", {20.0f, 0.0f}},
-        {"A\n\nB", {20.0f, 0.0f, 20.0f}},
+        {"AB", {41.0f}},        {"A B", {52.0f}},
+        {"", {0.0f}},           {"xx", {0.0f}}, // bytes without a glyph take no room
+        {"A\n", {20.0f, 0.0f}}, {"A\n\nB", {20.0f, 0.0f, 20.0f}},
     };
     const ColorFont font = makeFont("AB?");
     std::vector<TextLine> lines;
@@ -230,7 +236,7 @@ TEST(KineticScramble, NeverPicksASpaceOrTheByteItself) {
                 seen.insert(g.uMin);
             }
         }
-        EXPECT_EQ(seen.size(), 3u);  // every other letter shows up
+        EXPECT_EQ(seen.size(), 3u); // every other letter shows up
     }
     // No candidate qualifies (only spaces and the byte itself), or no chars at all.
     const ColorGlyph keep{1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
@@ -278,7 +284,7 @@ TEST(KineticGlitch, ProbabilityGatesFollowTheAmount) {
         {"digital", 0.1f, 0.202f}, {"digital", 1.0f, 0.40f}, {"digital", 10.0f, 0.84f},
         {"vhs", 0.1f, 0.258f},     {"vhs", 1.0f, 0.42f},     {"vhs", 10.0f, 0.78f},
         {"corrupt", 0.1f, 0.344f}, {"corrupt", 1.0f, 0.56f}, {"corrupt", 10.0f, 0.96f},
-        {"anything", 1.0f, 0.40f},  // unknown styles are digital
+        {"anything", 1.0f, 0.40f}, // unknown styles are digital
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.amount));
@@ -300,8 +306,10 @@ TEST(KineticGlitch, AmountAboveThreeActsAsThree) {
     for (const char* style : {"digital", "vhs", "corrupt"}) {
         SCOPED_TRACE(style);
         for (int32_t charIndex = 0; charIndex < 50; ++charIndex) {
-            const GlitchTerms a = glitchTerms(glitchParams(style, 3.0f), 1.25f, charIndex, 2, 64, 64);
-            const GlitchTerms b = glitchTerms(glitchParams(style, 40.0f), 1.25f, charIndex, 2, 64, 64);
+            const GlitchTerms a =
+                glitchTerms(glitchParams(style, 3.0f), 1.25f, charIndex, 2, 64, 64);
+            const GlitchTerms b =
+                glitchTerms(glitchParams(style, 40.0f), 1.25f, charIndex, 2, 64, 64);
             EXPECT_EQ(a.gx, b.gx);
             EXPECT_EQ(a.sv, b.sv);
             EXPECT_EQ(a.alpha, b.alpha);
@@ -363,7 +371,8 @@ TEST(KineticExplode, AmountZeroAndStartAreStill) {
     const std::string common = R"("scale": 1, "tracking": 0, "align": "left", "text": "ABCD",
                                    "revealMode": "none", )";
     KineticTextState still = makeState("{" + common + R"("animation": "none"})");
-    KineticTextState zero = makeState("{" + common + R"("animation": "explode", "explodeAmount": 0})");
+    KineticTextState zero =
+        makeState("{" + common + R"("animation": "explode", "explodeAmount": 0})");
     still.time = zero.time = 3.0f;
     buildKineticQuads(still, 400.0f, 300.0f);
     buildKineticQuads(zero, 400.0f, 300.0f);
@@ -393,8 +402,8 @@ TEST(KineticQuads, CornersUvsAndRotation) {
     std::vector<float> v;
     emitGlyphQuad(v, 10.0f, 20.0f, 30.0f, 40.0f, rect, 0.5f, 0.0f);
     const std::vector<float> expected = {
-        10, 20, 0.1f, 0.4f, 0.5f,  40, 20, 0.3f, 0.4f, 0.5f,  40, 60, 0.3f, 0.2f, 0.5f,
-        10, 20, 0.1f, 0.4f, 0.5f,  40, 60, 0.3f, 0.2f, 0.5f,  10, 60, 0.1f, 0.2f, 0.5f,
+        10, 20, 0.1f, 0.4f, 0.5f, 40, 20, 0.3f, 0.4f, 0.5f, 40, 60, 0.3f, 0.2f, 0.5f,
+        10, 20, 0.1f, 0.4f, 0.5f, 40, 60, 0.3f, 0.2f, 0.5f, 10, 60, 0.1f, 0.2f, 0.5f,
     };
     EXPECT_EQ(v, expected);
 
@@ -425,8 +434,9 @@ TEST(KineticQuads, GlowPassSurroundsEveryGlyph) {
         EXPECT_FLOAT_EQ(quadY(s.glowVertices, q), quadY(s.mainVertices, q) - 6.0f);
         EXPECT_FLOAT_EQ(quadRight(s.glowVertices, q), quadRight(s.mainVertices, q) + 6.0f);
     }
-    KineticTextState flat = makeState(std::string("{") + kStill +
-                                      R"(, "text": "AB", "outlineGlowEnabled": true, "outlineGlowRadius": 0})");
+    KineticTextState flat =
+        makeState(std::string("{") + kStill +
+                  R"(, "text": "AB", "outlineGlowEnabled": true, "outlineGlowRadius": 0})");
     buildKineticQuads(flat, 400.0f, 300.0f);
     EXPECT_EQ(flat.glowCount, 0);
 }
@@ -455,5 +465,5 @@ TEST(KineticTime, HugeTimesAndRatesStayFinite) {
     EXPECT_EQ(quadCount(s), 4);
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

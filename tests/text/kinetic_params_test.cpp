@@ -7,7 +7,9 @@
 namespace velmora {
 namespace {
 
-KineticTextParams parse(const std::string& json) { return parseKineticTextParams(parseJson(json)); }
+KineticTextParams parse(const std::string& json) {
+    return parseKineticTextParams(parseJson(json));
+}
 
 TEST(KineticParams, DefaultsWhenParamsIsNotAnObject) {
     for (const char* json : {"null", "[1, 2]", "\"text\"", "{}"}) {
@@ -34,7 +36,8 @@ TEST(KineticParams, TextAndFontPath) {
         {R"({"text": "A\\nB"})", "A\nB", "assets/fonts/color/demo_neon_32.json"},
         {R"({"text": "A\nB\\"})", "A\nB\\", "assets/fonts/color/demo_neon_32.json"},
         {R"({"text": ""})", "WE ARE THE SIGNAL", "assets/fonts/color/demo_neon_32.json"},
-        {R"({"text": 5, "fontPath": ""})", "WE ARE\nTHE SIGNAL", "assets/fonts/color/demo_neon_32.json"},
+        {R"({"text": 5, "fontPath": ""})", "WE ARE\nTHE SIGNAL",
+         "assets/fonts/color/demo_neon_32.json"},
         {R"({"fontPath": "fonts/x.json"})", "WE ARE\nTHE SIGNAL", "fonts/x.json"},
     };
     for (const Case& c : cases) {
@@ -105,7 +108,8 @@ TEST(KineticParams, GlowColourAndFlags) {
         bool glow;
     };
     const Case cases[] = {
-        {R"({"outlineGlowColor": [1, "x", 0.5], "outlineGlowEnabled": true})", 1.0f, 0.95f, 0.5f, true},
+        {R"({"outlineGlowColor": [1, "x", 0.5], "outlineGlowEnabled": true})", 1.0f, 0.95f, 0.5f,
+         true},
         {R"({"outlineGlowColor": [1, 0], "outlineGlowEnabled": 1})", 0.2f, 0.95f, 1.0f, false},
         {R"({"outlineGlowColor": "#ff0000"})", 0.2f, 0.95f, 1.0f, false},
         {R"({"outlineGlowColor": [0, 0, 0, 0.5]})", 0.0f, 0.0f, 0.0f, false},
@@ -120,5 +124,5 @@ TEST(KineticParams, GlowColourAndFlags) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -36,4 +36,4 @@ inline std::vector<PanelVertex> quadsOf(const std::vector<PanelVertex>& list, fl
     return quads;
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -29,13 +29,13 @@ TEST(EntryActivity, StartIsInclusiveEndIsExclusiveAndNoDurationMeansForever) {
         bool active;
     };
     const Case cases[] = {
-        {2.0f, 3.0f, 1.99f, false}, {2.0f, 3.0f, 2.0f, true},   {2.0f, 3.0f, 4.99f, true},
+        {2.0f, 3.0f, 1.99f, false}, {2.0f, 3.0f, 2.0f, true},    {2.0f, 3.0f, 4.99f, true},
         {2.0f, 3.0f, 5.0f, false},  {2.0f, 0.0f, 1000.0f, true}, {2.0f, -1.0f, 50.0f, true},
         {2.0f, 0.0f, 1.0f, false},  {-4.0f, 2.0f, -3.0f, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "start=" << c.start << " duration=" << c.duration
-                                        << " t=" << c.t);
+        SCOPED_TRACE(testing::Message()
+                     << "start=" << c.start << " duration=" << c.duration << " t=" << c.t);
         TimelineEntry entry;
         entry.start = c.start;
         entry.duration = c.duration;
@@ -55,7 +55,10 @@ TEST(BaseSelection, NewestActiveThenNewestStartedThenEarliest) {
          {{"", "a", 0, 2}, {"", "b", 4, 2}},
          3.0f,
          "a"},
-        {"before every start the earliest is shown", {{"", "a", 0, 2}, {"", "b", 4, 2}}, -1.0f, "a"},
+        {"before every start the earliest is shown",
+         {{"", "a", 0, 2}, {"", "b", 4, 2}},
+         -1.0f,
+         "a"},
         {"the later start wins once active", {{"", "a", 0, 2}, {"", "b", 4, 2}}, 4.0f, "b"},
         {"the last one stays after the end", {{"", "a", 0, 2}, {"", "b", 4, 2}}, 9.0f, "b"},
         {"equal active starts: earlier in the list", {{"", "a", 1, 5}, {"", "b", 1, 5}}, 2.0f, "a"},
@@ -65,11 +68,11 @@ TEST(BaseSelection, NewestActiveThenNewestStartedThenEarliest) {
          3.0f,
          "a"},
         {"earliest by start, not by list position", {{"", "a", 5, 1}, {"", "b", 3, 1}}, 0.0f, "b"},
-        {"equal earliest starts: earlier in the list", {{"", "a", 5, 1}, {"", "b", 5, 1}}, 0.0f, "a"},
-        {"overlays never become the base",
-         {{"", "a", 0, 2}, {"", "o", 5, 10, true}},
-         6.0f,
+        {"equal earliest starts: earlier in the list",
+         {{"", "a", 5, 1}, {"", "b", 5, 1}},
+         0.0f,
          "a"},
+        {"overlays never become the base", {{"", "a", 0, 2}, {"", "o", 5, 10, true}}, 6.0f, "a"},
         {"only overlays: none", {{"", "o", 0, 10, true}}, 1.0f, "(none)"},
         {"empty list: none", {}, 1.0f, "(none)"},
     };
@@ -129,8 +132,8 @@ TEST(SceneLists, EntriesOfSceneMatchTheNameExactly) {
 }
 
 TEST(SceneLists, SceneTimesSpanEveryItemOfTheScene) {
-    LoadedTimeline timeline = makeTimeline(
-        {{"a", "1", 4, 2}, {"a", "2", 1, 10}, {"b", "3", -5, 2}, {"c", "4", 3, 0}});
+    LoadedTimeline timeline =
+        makeTimeline({{"a", "1", 4, 2}, {"a", "2", 1, 10}, {"b", "3", -5, 2}, {"c", "4", 3, 0}});
     EXPECT_FLOAT_EQ(sceneStartTime(timeline, "a"), 1.0f);
     EXPECT_FLOAT_EQ(sceneEndTime(timeline, "a"), 11.0f);
     // The end is a running maximum from 0, so a scene over before 0 ends at 0.
@@ -237,9 +240,9 @@ TEST(InstanceClocks, ResyncedClockRunsFromTheEntryStartAtSixtyFrames) {
     };
     const Case cases[] = {
         {5.0f, 2.0f, 1.0f, 3.0f, 180},
-        {1.0f, 2.0f, 1.0f, 0.0f, 0},      // not started yet
-        {2.5f, 0.0f, 2.0f, 5.0f, 150},    // the scale speeds up time, not frames
-        {0.125f, 0.0f, 1.0f, 0.125f, 8},  // 7.5 frames round away from zero
+        {1.0f, 2.0f, 1.0f, 0.0f, 0},     // not started yet
+        {2.5f, 0.0f, 2.0f, 5.0f, 150},   // the scale speeds up time, not frames
+        {0.125f, 0.0f, 1.0f, 0.125f, 8}, // 7.5 frames round away from zero
         {3.0f, 0.0f, -1.0f, -3.0f, 180},
         {1e30f, 0.0f, 1.0f, 1e30f, std::numeric_limits<int32_t>::max()},
     };
@@ -294,13 +297,13 @@ TEST(LegacyItems, DrawnFromTheDelayToTheEndInclusive) {
         bool drawn;
     };
     const Case cases[] = {
-        {2.0f, 3.0f, 1.99f, false}, {2.0f, 3.0f, 2.0f, true}, {2.0f, 3.0f, 5.0f, true},
-        {2.0f, 3.0f, 5.01f, false}, {-2.0f, 3.0f, 0.0f, true}, {-2.0f, 3.0f, 3.0f, true},
+        {2.0f, 3.0f, 1.99f, false},  {2.0f, 3.0f, 2.0f, true},   {2.0f, 3.0f, 5.0f, true},
+        {2.0f, 3.0f, 5.01f, false},  {-2.0f, 3.0f, 0.0f, true},  {-2.0f, 3.0f, 3.0f, true},
         {-2.0f, 3.0f, 3.01f, false}, {1.0f, 0.0f, 500.0f, true}, {1.0f, 0.0f, 0.5f, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "delay=" << c.delay << " duration=" << c.duration
-                                        << " clock=" << c.clock);
+        SCOPED_TRACE(testing::Message()
+                     << "delay=" << c.delay << " duration=" << c.duration << " clock=" << c.clock);
         TimelineEntry entry;
         entry.delay = c.delay;
         entry.duration = c.duration;
@@ -308,5 +311,5 @@ TEST(LegacyItems, DrawnFromTheDelayToTheEndInclusive) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -94,7 +94,7 @@ std::string loaderLines(const std::string& output) {
 }
 
 class TimelineRender : public test::GlTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string pattern = ::testing::TempDir() + "velmora_timeline_XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -248,6 +248,48 @@ TEST_F(TimelineRender, ABaseWithBufferAShowsThisFramesBufferOutput) {
     EXPECT_TRUE(test::near(centre(), {255, 255, 0, 255})) << testing::PrintToString(centre());
 }
 
+// A 1x1 binary PPM picture of one colour.
+void writePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n1 1\n255\n" << r << g << b;
+}
+
+TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt) {
+    const std::string transitions = shaderDir + "/assets/shaders/transition";
+    std::filesystem::create_directories(transitions);
+    const std::string demo = std::string(VELMORA_DEMO_SHOW_DIR) + "/assets/shaders/transition";
+    for (const char* name : {"/Transition.vert", "/Transition.frag"}) {
+        std::filesystem::copy_file(demo + name, transitions + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    writePicture(shaderDir + "/red.ppm", 255, 0, 0);
+    writePicture(shaderDir + "/green.ppm", 0, 255, 0);
+
+    PlayerConfig config = nativeConfig({{"base", "s", 0, 10, false, 0, "[0, 0, 1, 1]"}});
+    TimelineEntry blend;
+    blend.id = "mix";
+    blend.type = "blend";
+    blend.duration = 10.0f;
+    blend.overlay = true;
+    blend.baseDir = shaderDir;
+    blend.params = parseJson("{\"mixMode\": \"fade\","
+                             " \"source\": {\"type\": \"image\", \"params\": {\"image\": \"" +
+                             shaderDir +
+                             "/red.ppm\"}},"
+                             " \"target\": {\"type\": \"image\", \"params\": {\"image\": \"" +
+                             shaderDir + "/green.ppm\"}}}");
+    config.entries.push_back(blend);
+    test::captureStdout([&] { loadTimeline(timeline, config); });
+    ASSERT_EQ(timeline.size(), 2u);
+    ASSERT_TRUE(timeline[1].instance.isBlend);
+
+    // Half-way through its 10 s the fade shows half of each child, and none of the blue base.
+    timeline[1].instance.time = 5.0f;
+    nativeFrame(1.0f, 0.0f);
+    const Rgba pixel = centre();
+    EXPECT_TRUE(test::near(pixel, {128, 128, 0, 255}, 3)) << testing::PrintToString(pixel);
+}
+
 TEST_F(TimelineRender, DrawingToATargetClearsItToTransparentAndRebindsTheScreen) {
     test::captureStdout([&] {
         loadTimeline(timeline, nativeConfig({{"mix", "s", 0, 10, true, 0, "[0, 1, 0, 0.5]"}}));
@@ -325,12 +367,16 @@ TEST_F(TimelineRender, LoadSceneLogsTheSceneAndItsShaderFiles) {
         loaderLines(test::captureStdout([&] { loadScene(timeline, sceneClock, config, 1); }));
     const std::string frag = shaderDir + "/Solid.frag";
     EXPECT_EQ(output, "[SCENE 2/2] \"two\" (2 entries, duration=3.0s)\n"
-                      "  [LOAD] solid vert=" + shaderDir + "/Fullscreen.vert frag=" + frag + "\n"
-                      "  [OK] solid\n"
-                      "  [LOAD] solid vert=(none) frag=" + frag + "\n"
-                      "  [OK] solid\n");
+                      "  [LOAD] solid vert=" +
+                          shaderDir + "/Fullscreen.vert frag=" + frag +
+                          "\n"
+                          "  [OK] solid\n"
+                          "  [LOAD] solid vert=(none) frag=" +
+                          frag +
+                          "\n"
+                          "  [OK] solid\n");
     EXPECT_EQ(timeline.size(), 2u);
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -12,8 +12,7 @@ namespace {
 
 using test::makeTimeline;
 
-template <typename Fn>
-std::string printed(Fn&& fn) {
+template <typename Fn> std::string printed(Fn&& fn) {
     testing::internal::CaptureStdout();
     fn();
     std::fflush(stdout);
@@ -94,10 +93,12 @@ TEST(PlayLine, ABaseOfAnotherIdAloneIsAChange) {
 TEST(PlayLine, WithoutABaseOnlyTheCountIsPrinted) {
     LoadedTimeline timeline = makeTimeline({{"s", "glow", 0, 0, true}});
     PlayLog log;
-    EXPECT_EQ(playFrame(log, timeline, 1.0f), "[PLAY] t=1.000s scene=(none) base=(none) overlays=1\n");
+    EXPECT_EQ(playFrame(log, timeline, 1.0f),
+              "[PLAY] t=1.000s scene=(none) base=(none) overlays=1\n");
     LoadedTimeline empty;
     PlayLog emptyLog;
-    EXPECT_EQ(playFrame(emptyLog, empty, 0.0f), "[PLAY] t=0.000s scene=(none) base=(none) overlays=0\n");
+    EXPECT_EQ(playFrame(emptyLog, empty, 0.0f),
+              "[PLAY] t=0.000s scene=(none) base=(none) overlays=0\n");
     EXPECT_EQ(playFrame(emptyLog, empty, 1.0f), "");
 }
 
@@ -142,5 +143,5 @@ TEST(FinalFrame, PrintedEveryTimeWithTheStateAtT) {
               "[TIMELINE] Final frame t=2.500s scene=(none) base=(none) overlays=0\n");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -47,4 +47,4 @@ inline std::string idsOf(const EntryList& list) {
     return ids;
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

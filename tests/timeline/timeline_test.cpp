@@ -65,5 +65,5 @@ TEST(SceneLoading, AnIndexPastTheEndResetsTheClockAndLoadsNothingSilently) {
     EXPECT_TRUE(timeline.empty());
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kCell = 32;
 constexpr int kColumns = 16;
-constexpr int kRows = 6;  // 96 cells for the 95 printable characters
+constexpr int kRows = 6; // 96 cells for the 95 printable characters
 constexpr int kAtlasWidth = kCell * kColumns;
 constexpr int kAtlasHeight = kCell * kRows;
 // The glyph box inside a cell: 4 px per glyph column, 24 px for the seven rows.
@@ -50,13 +50,27 @@ struct Style {
     float glowStrength;
     float glowSigma;
     bool scanlines;
-    float whiteHot;  // how far the inside of a stroke is pushed towards white
+    float whiteHot; // how far the inside of a stroke is pushed towards white
 };
 
-const Style kNeon = {"demo_neon_32", {0.55f, 1.0f, 1.0f}, {1.0f, 0.35f, 0.95f},
-                     {0.1f, 0.85f, 1.0f}, {0.85f, 0.2f, 1.0f}, 0.9f, 1.3f, false, 0.55f};
-const Style kAmber = {"demo_amber_32", {1.0f, 0.86f, 0.45f}, {1.0f, 0.46f, 0.05f},
-                      {1.0f, 0.6f, 0.15f}, {1.0f, 0.4f, 0.05f}, 0.55f, 1.0f, true, 0.0f};
+const Style kNeon = {"demo_neon_32",
+                     {0.55f, 1.0f, 1.0f},
+                     {1.0f, 0.35f, 0.95f},
+                     {0.1f, 0.85f, 1.0f},
+                     {0.85f, 0.2f, 1.0f},
+                     0.9f,
+                     1.3f,
+                     false,
+                     0.55f};
+const Style kAmber = {"demo_amber_32",
+                      {1.0f, 0.86f, 0.45f},
+                      {1.0f, 0.46f, 0.05f},
+                      {1.0f, 0.6f, 0.15f},
+                      {1.0f, 0.4f, 0.05f},
+                      0.55f,
+                      1.0f,
+                      true,
+                      0.0f};
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -178,8 +192,8 @@ bool writeColorFont(const std::string& dir, const Style& style) {
         drawCell(style, static_cast<unsigned char>(chars[i]), cellX, cellY, atlas);
     }
     const std::string png = std::string(style.name) + ".png";
-    if (!stbi_write_png((dir + "/color/" + png).c_str(), kAtlasWidth, kAtlasHeight, 4,
-                        atlas.data(), kAtlasWidth * 4)) {
+    if (!stbi_write_png((dir + "/color/" + png).c_str(), kAtlasWidth, kAtlasHeight, 4, atlas.data(),
+                        kAtlasWidth * 4)) {
         return false;
     }
     char header[256];
@@ -187,11 +201,12 @@ bool writeColorFont(const std::string& dir, const Style& style) {
              "{\n  \"texture\": \"%s\",\n  \"cellWidth\": %d,\n  \"cellHeight\": %d,\n"
              "  \"columns\": %d,\n  \"rows\": %d,\n  \"baseline\": %d,\n  \"spaceWidth\": %d,\n",
              png.c_str(), kCell, kCell, kColumns, kRows, kBaseline, kCell / 2);
-    const std::string json = std::string(header) + "  \"chars\": \"" + jsonEscape(chars) + "\"\n}\n";
+    const std::string json =
+        std::string(header) + "  \"chars\": \"" + jsonEscape(chars) + "\"\n}\n";
     return writeText(dir + "/color/" + style.name + ".json", json);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

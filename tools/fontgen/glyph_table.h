@@ -17,4 +17,4 @@ using GlyphRows = std::array<uint8_t, kGlyphRows>;
 // The rows of `code`; all zero outside the printable range.
 GlyphRows glyphRows(int code);
 
-}  // namespace fontgen
+} // namespace fontgen

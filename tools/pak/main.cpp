@@ -70,8 +70,7 @@ bool loadPack(const std::string& packPath, std::vector<velmora::PackEntry>& entr
                      packPath.c_str());
         return false;
     case velmora::PackStatus::Truncated:
-        std::fprintf(stderr,
-                     "velmora-pak: %s is truncated or damaged: read %zu of %u entries\n",
+        std::fprintf(stderr, "velmora-pak: %s is truncated or damaged: read %zu of %u entries\n",
                      packPath.c_str(), entries.size(), declaredCount(bytes));
         return false;
     }
@@ -93,7 +92,7 @@ const char* unsafeNameReason(const std::string& name) {
     while (pos <= path.size()) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
-        (void)end;
+        if (path.compare(pos, end - pos, "..") == 0) return "it leaves the target folder";
         pos = end + 1;
     }
     return nullptr;
@@ -203,11 +202,13 @@ int createPack(const std::string& outPath, const std::string& dirPath) {
 
     std::vector<uint8_t> bytes;
     if (!velmora::writePackBytes(entries, bytes)) {
-        std::fprintf(stderr, "velmora-pak: a file or the number of files is too large for a pack\n");
+        std::fprintf(stderr,
+                     "velmora-pak: a file or the number of files is too large for a pack\n");
         return kExitFailed;
     }
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "velmora-pak: cannot write %s\n", outPath.c_str());
@@ -251,12 +252,11 @@ int extractPack(const std::string& packPath, const std::string& dirPath) {
         }
         ++written;
     }
-    std::printf("extracted %zu of %zu entries into %s\n", written, entries.size(),
-                dirPath.c_str());
+    std::printf("extracted %zu of %zu entries into %s\n", written, entries.size(), dirPath.c_str());
     return ok ? kExitOk : kExitFailed;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,0 +1,388 @@
+#include "effects/composite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "effects/effect_instance.h"
+#include "effects/image_layer.h"
+#include "effects/transition_mix.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/shader.h"
+#include "gpu/uniform_cache.h"
+#include "gpu/uniforms.h"
+
+namespace velmora {
+
+// --- internal helpers ---------------------------------------------------------------------------
+
+namespace {
+
+// NaN reads as 0, so a degenerate time never reaches a shader as NaN.
+float clamp01(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+
+const JsonValue* numberMember(const JsonValue& object, const char* key) {
+    const JsonValue& value = jsonGet(object, key);
+    return value.type == JsonType::Number ? &value : nullptr;
+}
+
+bool isObjectMember(const JsonValue& object, const char* key) {
+    return jsonGet(object, key).type == JsonType::Object;
+}
+
+bool equalsIgnoreCase(const std::string& text, const char* word) {
+    size_t i = 0;
+    for (; i < text.size() && word[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    return i == text.size() && word[i] == '\0';
+}
+
+void deleteMixProgram(GLuint& program) {
+    if (program == 0) return;
+    forgetProgramUniforms(program);
+    gl.glDeleteProgram(program);
+    program = 0;
+}
+
+void setChildClock(EffectInstance& child, float time, int32_t frame) {
+    child.time = time;
+    child.frame = frame;
+}
+
+// The shared mix pass: texA on unit 0, texB on unit 1, then the caller's uniforms.
+void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width,
+                  int32_t height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    gl.glUseProgram(program);
+    gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureA);
+    setUniformInt(program, "texA", 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textureB);
+    setUniformInt(program, "texB", 1);
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
+    const JsonValue& params = spec.params;
+    if (params.type != JsonType::Object || !isObjectMember(params, "source") ||
+        !isObjectMember(params, "target")) {
+        printf("    [ERROR] Blend requires params.source and params.target\n");
+        return;
+    }
+    instance.isBlend = true;
+    instance.program = loadMixProgram(spec.baseDir, "blend");
+    if (instance.program == 0) return;
+
+    EffectSpec sourceSpec = deriveChildSpec(jsonGet(params, "source"), spec, "source");
+    EffectSpec targetSpec = deriveChildSpec(jsonGet(params, "target"), spec, "target");
+    EffectInstance source = createEffectInstance(sourceSpec);
+    EffectInstance target = createEffectInstance(targetSpec);
+    if (source.program == 0 || target.program == 0) {
+        printf("    [ERROR] Blend child failed: source=%s target=%s\n", sourceSpec.type.c_str(),
+               targetSpec.type.c_str());
+        releaseEffectInstance(source);
+        releaseEffectInstance(target);
+        deleteMixProgram(instance.program);
+        instance.isBlend = false;
+        return;
+    }
+
+    CompositeState& composite = instance.composite;
+    composite.children.reserve(2);
+    composite.children.push_back(std::move(source));
+    composite.children.push_back(std::move(target));
+    composite.mix.mode = jsonString(jsonGet(params, "mixMode"), "fade");
+    composite.mix.params = params;
+    BlendTiming timing = blendTiming(params, spec.duration);
+    composite.startTime = timing.startTime;
+    composite.blendDuration = timing.blendDuration;
+}
+
+void buildTimelineBlend(EffectInstance& instance, const EffectSpec& spec) {
+    const JsonValue& params = spec.params;
+    const JsonValue& steps = jsonGet(params, "steps");
+    if (params.type != JsonType::Object || steps.type != JsonType::Array) {
+        printf("    [ERROR] TimelineBlend requires params.steps\n");
+        return;
+    }
+    instance.isTimelineBlend = true;
+    instance.program = loadMixProgram(spec.baseDir, "timeline_blend");
+    if (instance.program == 0) return;
+
+    CompositeState& composite = instance.composite;
+    composite.loop = jsonBool(jsonGet(params, "loop"), true);
+    for (size_t i = 0; i < steps.array.size(); ++i) {
+        const JsonValue& step = steps.array[i];
+        const int index = static_cast<int>(i);
+        if (step.type != JsonType::Object || !isObjectMember(step, "effect")) {
+            printf("    [WARN] TimelineBlend step %d missing effect object\n", index);
+            continue;
+        }
+        // Named after the step's own index, so skipped steps leave gaps in the ids.
+        const std::string suffix = "step" + std::to_string(i);
+        EffectSpec childSpec = deriveChildSpec(jsonGet(step, "effect"), spec, suffix.c_str());
+        EffectInstance child = createEffectInstance(childSpec);
+        if (child.program == 0) {
+            printf("    [WARN] TimelineBlend step %d failed: type=%s\n", index,
+                   childSpec.type.c_str());
+            releaseEffectInstance(child);
+            continue;
+        }
+        composite.children.push_back(std::move(child));
+        composite.steps.push_back(timelineStepTiming(step));
+    }
+
+    if (composite.children.empty()) {
+        printf("    [ERROR] TimelineBlend has no runnable steps\n");
+        deleteMixProgram(instance.program);
+        instance.isTimelineBlend = false;
+    }
+}
+
+void buildChain(EffectInstance& instance, const EffectSpec& spec) {
+    const JsonValue& params = spec.params;
+    if (params.type != JsonType::Object || !isObjectMember(params, "source") ||
+        !isObjectMember(params, "postProcess")) {
+        printf("    [ERROR] Chain requires params.source and params.postProcess\n");
+        return;
+    }
+    instance.isChain = true;
+    // A chain has no program of its own: 1 only marks it usable and never reaches GL.
+    instance.program = 1;
+
+    EffectSpec sourceSpec = deriveChildSpec(jsonGet(params, "source"), spec, "source");
+    EffectSpec postSpec = deriveChildSpec(jsonGet(params, "postProcess"), spec, "post");
+    EffectInstance source = createEffectInstance(sourceSpec);
+    EffectInstance post = createEffectInstance(postSpec);
+    if (source.program == 0 || post.program == 0) {
+        printf("    [ERROR] Chain child failed: source=%s post=%s\n", sourceSpec.type.c_str(),
+               postSpec.type.c_str());
+        releaseEffectInstance(source);
+        releaseEffectInstance(post);
+        instance.program = 0;
+        instance.isChain = false;
+        return;
+    }
+    instance.composite.children.reserve(2);
+    instance.composite.children.push_back(std::move(source));
+    instance.composite.children.push_back(std::move(post));
+}
+
+}  // namespace
+
+// --- pure decisions -----------------------------------------------------------------------------
+
+BlendTiming blendTiming(const JsonValue& params, float entryDuration) {
+    BlendTiming timing;
+    const JsonValue* start = numberMember(params, "startTime");
+    timing.startTime = std::max(0.0f, start ? static_cast<float>(start->number) : 0.0f);
+    const JsonValue* length = numberMember(params, "blendDuration");
+    timing.blendDuration =
+        std::max(0.01f, length ? static_cast<float>(length->number)
+                               : std::max(0.01f, entryDuration - timing.startTime));
+    return timing;
+}
+
+BlendMix blendMix(float time, float startTime, float blendDuration) {
+    const float span = std::max(0.01f, startTime + blendDuration);
+    return BlendMix{clamp01(time / span), clamp01(startTime / span)};
+}
+
+TimelineStep timelineStepTiming(const JsonValue& step) {
+    TimelineStep timing;
+    const JsonValue* start = numberMember(step, "start");
+    if (!start) start = numberMember(step, "startTime");
+    timing.start = std::max(0.0f, start ? static_cast<float>(start->number) : 0.0f);
+    const JsonValue* duration = numberMember(step, "duration");
+    timing.duration = std::max(0.001f, duration ? static_cast<float>(duration->number) : 1.0f);
+    return timing;
+}
+
+TimelineMix timelineMix(const std::vector<TimelineStep>& steps, float time, bool loop) {
+    TimelineMix mix;
+    float total = 0.0f;
+    for (const TimelineStep& step : steps) total = std::max(total, step.start + step.duration);
+    mix.local = time;
+    if (loop && total > 0.001f) mix.local = std::fmod(std::max(mix.local, 0.0f), total);
+
+    // The two earliest active steps by start; equal starts keep step order.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TimelineStep& step = steps[i];
+        if (!(step.start <= mix.local && mix.local <= step.start + step.duration)) continue;
+        if (mix.count == 0 || step.start < steps[mix.first].start) {
+            mix.second = mix.first;
+            mix.first = i;
+        } else if (mix.count == 1 || step.start < steps[mix.second].start) {
+            mix.second = i;
+        }
+        mix.count = std::min(mix.count + 1, 2);
+    }
+    if (mix.count < 2) return mix;
+
+    const TimelineStep& a = steps[mix.first];
+    const TimelineStep& b = steps[mix.second];
+    float overlap = std::min(a.start + a.duration, b.start + b.duration) - b.start;
+    mix.progress = clamp01((mix.local - b.start) / (overlap > 0.0001f ? overlap : 0.0001f));
+    return mix;
+}
+
+float stepChildTime(float timeScale, float local, float start) {
+    return timeScale * std::max(0.0f, local - start);
+}
+
+// --- building and drawing -----------------------------------------------------------------------
+
+GLuint loadMixProgram(const std::string& baseDir, const char* name) {
+    TransitionSources sources = findTransitionSources(baseDir);
+    if (sources.vertexText.empty() || sources.fragmentText.empty()) {
+        printf("[%s] transition shader sources not found in "
+               "DemoSceneResources/assets/shaders/transition or assets/shaders/transition\n",
+               name);
+        return 0;
+    }
+    return linkProgram(sources.vertexText, sources.fragmentText, name);
+}
+
+void buildComposite(EffectInstance& instance, const EffectSpec& spec) {
+    if (instance.type == "blend") {
+        buildBlend(instance, spec);
+    } else if (instance.type == "timeline_blend") {
+        buildTimelineBlend(instance, spec);
+    } else if (instance.type == "chain") {
+        buildChain(instance, spec);
+    }
+}
+
+void drawChildToTarget(EffectInstance& child, RenderTarget& target, int32_t width, int32_t height,
+                       const InputTexture* input) {
+    // NOTE: remembered before the target is (re)made, since making one binds framebuffer 0.
+    GLint previousFramebuffer = 0;
+    GLint previousViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, previousViewport);
+
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    // The blend state is the parent's: an overlay composite draws its children blended too.
+    if (child.isBlend) {
+        drawBlend(child, width, height);
+    } else {
+        if (child.hasBuffer) renderBufferPass(child, width, height, input);
+        renderEffect(child, width, height, input);
+    }
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2],
+               previousViewport[3]);
+}
+
+void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
+    CompositeState& composite = instance.composite;
+    if (!instance.isBlend || instance.program == 0 || composite.children.size() < 2) return;
+
+    EffectInstance& source = composite.children[0];
+    EffectInstance& target = composite.children[1];
+    setChildClock(source, source.timeScale * instance.time, instance.frame);
+    setChildClock(target, target.timeScale * instance.time, instance.frame);
+    drawChildToTarget(source, composite.targetA, width, height, nullptr);
+    drawChildToTarget(target, composite.targetB, width, height, nullptr);
+
+    BlendMix mix = blendMix(instance.time, composite.startTime, composite.blendDuration);
+    beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
+                 height);
+    setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params,
+                          mix.progress, width, height);
+    // The delay comes from the blend's own timing, not from a startDelay key of its params.
+    setUniformFloat(instance.program, "startDelay", mix.startDelay);
+    drawFullscreenQuad();
+}
+
+void drawChain(EffectInstance& instance, int32_t width, int32_t height) {
+    CompositeState& composite = instance.composite;
+    if (!instance.isChain || composite.children.size() < 2) return;
+
+    EffectInstance& source = composite.children[0];
+    EffectInstance& post = composite.children[1];
+    setChildClock(source, source.timeScale * instance.time, instance.frame);
+    setChildClock(post, post.timeScale * instance.time, instance.frame);
+    drawChildToTarget(source, composite.targetA, width, height, nullptr);
+
+    const InputTexture input{composite.targetA.texture, composite.targetA.width,
+                             composite.targetA.height, 0};
+    if (input.texture != 0) {
+        blitTexture(input.texture, width, height, 1.0f);
+    } else if (source.isImage) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        renderEffect(source, width, height, nullptr);
+    }
+
+    if (post.hasBuffer) renderBufferPass(post, width, height, &input);
+    // Only "alpha" blends the post effect over the source; every other mode draws it opaque.
+    if (equalsIgnoreCase(post.blendMode, "alpha")) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    renderEffect(post, width, height, &input);
+}
+
+void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) {
+    CompositeState& composite = instance.composite;
+    if (!instance.isTimelineBlend || instance.program == 0 || composite.children.empty()) return;
+
+    TimelineMix mix = timelineMix(composite.steps, instance.time, composite.loop);
+    if (mix.count == 0) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    EffectInstance& first = composite.children[mix.first];
+    setChildClock(first,
+                  stepChildTime(first.timeScale, mix.local, composite.steps[mix.first].start),
+                  instance.frame);
+    drawChildToTarget(first, composite.targetA, width, height, nullptr);
+    if (mix.count == 1) {
+        blitTexture(composite.targetA.texture, width, height, instance.alpha);
+        return;
+    }
+
+    EffectInstance& second = composite.children[mix.second];
+    setChildClock(second,
+                  stepChildTime(second.timeScale, mix.local, composite.steps[mix.second].start),
+                  instance.frame);
+    drawChildToTarget(second, composite.targetB, width, height, nullptr);
+
+    // The steps always cross-fade with the default tuning; the params do not reach this mix.
+    static const std::string kFade = "fade";
+    beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
+                 height);
+    setTransitionUniforms(instance.program, kFade, jsonNull(), mix.progress, width, height);
+    drawFullscreenQuad();
+    gl.glUseProgram(0);
+}
+
+void releaseComposite(EffectInstance& instance) {
+    CompositeState& composite = instance.composite;
+    for (EffectInstance& child : composite.children) releaseEffectInstance(child);
+    releaseRenderTarget(composite.targetA);
+    releaseRenderTarget(composite.targetB);
+    composite = CompositeState();
+    if (instance.isChain) instance.program = 0;
+}
+
+}  // namespace velmora
