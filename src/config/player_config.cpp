@@ -120,9 +120,9 @@ void readTransitions(const JsonValue& root, PlayerConfig& config) {
 // Public functions
 
 std::string configBaseDir(const std::string& configPath) {
-    size_t slash = configPath.find_last_of("/\\");
-    if (slash == std::string::npos || slash == 0) return ".";
-    return configPath.substr(0, slash);
+    // The same rule as every other folder of the player, so a show at the top of the tree
+    // resolves against the root rather than the current folder.
+    return parentDir(configPath);
 }
 
 PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {

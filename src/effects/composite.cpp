@@ -22,7 +22,9 @@ namespace velmora {
 namespace {
 
 // NaN reads as 0, so a degenerate time never reaches a shader as NaN.
-float clamp01(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+float clamp01(float value) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
 
 const JsonValue* numberMember(const JsonValue& object, const char* key) {
     const JsonValue& value = jsonGet(object, key);
@@ -56,8 +58,7 @@ void setChildClock(EffectInstance& child, float time, int32_t frame) {
 }
 
 // The shared mix pass: texA on unit 0, texB on unit 1, then the caller's uniforms.
-void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width,
-                  int32_t height) {
+void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -177,7 +178,7 @@ void buildChain(EffectInstance& instance, const EffectSpec& spec) {
     instance.composite.children.push_back(std::move(post));
 }
 
-}  // namespace
+} // namespace
 
 // --- pure decisions -----------------------------------------------------------------------------
 
@@ -285,8 +286,7 @@ void drawChildToTarget(EffectInstance& child, RenderTarget& target, int32_t widt
     }
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glViewport(previousViewport[0], previousViewport[1], previousViewport[2],
-               previousViewport[3]);
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
 }
 
 void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
@@ -303,8 +303,8 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     BlendMix mix = blendMix(instance.time, composite.startTime, composite.blendDuration);
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
-    setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params,
-                          mix.progress, width, height);
+    setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params, mix.progress,
+                          width, height);
     // The delay comes from the blend's own timing, not from a startDelay key of its params.
     setUniformFloat(instance.program, "startDelay", mix.startDelay);
     drawFullscreenQuad();
@@ -385,4 +385,4 @@ void releaseComposite(EffectInstance& instance) {
     if (instance.isChain) instance.program = 0;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -46,15 +46,15 @@ struct TimelineStep {
 struct CompositeState {
     // blend: {source, target}; chain: {source, post}; timeline_blend: the steps in order.
     std::vector<EffectInstance> children;
-    std::vector<TimelineStep> steps;  // timeline_blend: parallel to children
+    std::vector<TimelineStep> steps; // timeline_blend: parallel to children
     // blend: the source picture; chain: the source picture; timeline_blend: the first step.
     RenderTarget targetA;
     // blend: the target picture; timeline_blend: the second step.
     RenderTarget targetB;
     MixSpec mix;
-    float startTime = 0.0f;       // blend: >= 0
-    float blendDuration = 0.01f;  // blend: >= 0.01
-    bool loop = true;             // timeline_blend
+    float startTime = 0.0f;      // blend: >= 0
+    float blendDuration = 0.01f; // blend: >= 0.01
+    bool loop = true;            // timeline_blend
 };
 
 // --- pure decisions -----------------------------------------------------------------------------
@@ -124,4 +124,4 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height);
 // or timeline blend stays for the caller, which deletes it like any other program.
 void releaseComposite(EffectInstance& instance);
 
-}  // namespace velmora
+} // namespace velmora

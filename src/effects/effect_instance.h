@@ -70,7 +70,7 @@ struct EffectInstance {
     bool isBlend = false;
     bool isTimelineBlend = false;
     bool isChain = false;
-    CompositeState composite;  // children and targets of the three composite kinds
+    CompositeState composite; // children and targets of the three composite kinds
 
     EffectInstance() = default;
     EffectInstance(const EffectInstance&) = delete;

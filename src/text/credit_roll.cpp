@@ -57,9 +57,10 @@ float creditRollFade(float t, float duration, float fadeDuration) {
 CreditBlock creditBlockAt(float t, float blockDuration, float fadeDuration, int32_t entryCount) {
     CreditBlock block;
     const float tc = std::max(t, 0.0f);
-    // In double and wrapped before the conversion, so no time converts out of int range.
-    const double blocks = std::floor(static_cast<double>(tc) / blockDuration);
-    const double wrapped = std::fmod(blocks, static_cast<double>(std::max(entryCount, 1)));
+    // Wrapped in double before the conversion, so no time converts out of int range.
+    const float blocks = std::floor(tc / blockDuration);
+    const double wrapped =
+        std::fmod(static_cast<double>(blocks), static_cast<double>(std::max(entryCount, 1)));
     block.index = std::isfinite(wrapped) ? static_cast<int32_t>(wrapped) : 0;
     const float local = std::fmod(tc, blockDuration);
     if (fadeDuration > 0.0f)

@@ -99,8 +99,9 @@ std::vector<std::string_view> findSvgPathData(std::string_view text) {
     std::vector<std::string_view> values;
     const size_t n = text.size();
     const size_t lastQuote = lastQuoteIn(text);
-    size_t tagEnd = kNone; // first '>' at or after tagEndFrom
-    size_t tagEndFrom = 0;
+    // The first '>' after the current "<path"; still valid for a later "<path" that opens
+    // before it, since no '>' lies in between.
+    size_t tagEnd = 0;
     size_t pos = 0;
     while (pos < n) {
         const size_t p = text.find('<', pos);
@@ -109,10 +110,7 @@ std::vector<std::string_view> findSvgPathData(std::string_view text) {
             pos = p + 1;
             continue;
         }
-        if (tagEnd == kNone || tagEnd < p + 5 || tagEndFrom > p + 5) {
-            tagEndFrom = p + 5;
-            tagEnd = std::min(text.find('>', tagEndFrom), n);
-        }
+        if (tagEnd < p + 5) tagEnd = std::min(text.find('>', p + 5), n);
         // The attribute may start anywhere before the tag's first '>'; as with a greedy
         // `[^>]*`, the last d that opens a quoted value wins.
         size_t valueStart = kNone;
@@ -135,7 +133,9 @@ std::vector<std::string_view> findSvgPathData(std::string_view text) {
 
 std::string_view findSvgAttribute(std::string_view text, std::string_view name) {
     const size_t lastQuote = lastQuoteIn(text);
+    const char first = name.empty() ? '\0' : lowerChar(name[0]);
     for (size_t p = 0; p + name.size() <= text.size(); ++p) {
+        if (!name.empty() && lowerChar(text[p]) != first) continue;
         if (!equalsIgnoringCase(text, p, name)) continue;
         const size_t valueStart = matchQuotedValue(text, p + name.size(), lastQuote);
         if (valueStart != kNone)

@@ -107,6 +107,7 @@ TEST(LoadConfig, BaseDirIsTheFolderOfTheNormalisedFullPath) {
     EXPECT_EQ(configBaseDir("/shows/demo/config.json"), "/shows/demo");
     EXPECT_EQ(configBaseDir("C:\\demo\\config.json"), "C:\\demo");
     EXPECT_EQ(configBaseDir("config.json"), ".");
+    EXPECT_EQ(configBaseDir("/config.json"), "/");
 }
 
 TEST(LoadConfig, SettingsFallBackToDefaultsAndTheFormIsDetected) {

@@ -124,8 +124,15 @@ TEST(CompositeTiming, TimelineMixPicksTheTwoEarliestActiveStepsAndTheirProgress)
         {"no loop: past the end", overlapping, 8.0f, false, 8.0f, 0, 0, 0, 0.0f},
         {"no loop: before the start", overlapping, -1.0f, false, -1.0f, 0, 0, 0, 0.0f},
         {"sorted by start", {{3.0f, 4.0f}, {0.0f, 4.0f}}, 3.5f, true, 3.5f, 2, 1, 0, 0.5f},
-        {"equal starts keep step order", {{0.0f, 2.0f}, {0.0f, 4.0f}}, 1.0f, true, 1.0f, 2, 0,
-         1, 0.5f},
+        {"equal starts keep step order",
+         {{0.0f, 2.0f}, {0.0f, 4.0f}},
+         1.0f,
+         true,
+         1.0f,
+         2,
+         0,
+         1,
+         0.5f},
         {"a third active step is left out",
          {{2.0f, 10.0f}, {0.0f, 10.0f}, {1.0f, 10.0f}},
          5.0f,
@@ -135,7 +142,14 @@ TEST(CompositeTiming, TimelineMixPicksTheTwoEarliestActiveStepsAndTheirProgress)
          1,
          2,
          4.0f / 9.0f},
-        {"touching steps: zero overlap", {{0.0f, 1.0f}, {1.0f, 1.0f}}, 1.0f, true, 1.0f, 2, 0, 1,
+        {"touching steps: zero overlap",
+         {{0.0f, 1.0f}, {1.0f, 1.0f}},
+         1.0f,
+         true,
+         1.0f,
+         2,
+         0,
+         1,
          0.0f},
         {"tiny total does not wrap", {{0.0f, 0.001f}}, 0.0005f, true, 0.0005f, 1, 0, 0, 0.0f},
         {"no steps", {}, 1.0f, true, 1.0f, 0, 0, 0, 0.0f},
@@ -253,7 +267,9 @@ void collectTargetTextures(const EffectInstance& instance, std::vector<GLuint>& 
 
 // --- rendering ----------------------------------------------------------------------------------
 
-std::string fixtureDir() { return std::string(VELMORA_FIXTURES_DIR) + "/composite-effects"; }
+std::string fixtureDir() {
+    return std::string(VELMORA_FIXTURES_DIR) + "/composite-effects";
+}
 
 EffectSpec compositeSpec(const char* type, const std::string& params, const std::string& baseDir) {
     EffectSpec spec;
@@ -329,8 +345,7 @@ TEST_F(CompositeRenderTest, BlendMixesItsTwoChildrenWithItsOwnTimingAndParams) {
             "mixMode": "Wipe", "startTime": 2, "startDelay": 0.9,
             "softness": 0.5, "bands": 4, "rotation": 90})",
         {kBlue});
-    EffectInstance blend = createEffectInstance(compositeSpec("blend", params,
-                                                              fixtureDir()));
+    EffectInstance blend = createEffectInstance(compositeSpec("blend", params, fixtureDir()));
     ASSERT_NE(blend.program, 0u);
     ASSERT_TRUE(blend.isBlend);
     ASSERT_EQ(blend.composite.children.size(), 2u);
@@ -359,12 +374,10 @@ TEST_F(CompositeRenderTest, BlendMixesItsTwoChildrenWithItsOwnTimingAndParams) {
 
 TEST_F(CompositeRenderTest, BlendAsAnOverlayReplacesThePictureUnderIt) {
     const std::string params = withChildren(
-        R"({"source": %s, "target": {"type": "solid", "params": {"color": "#0000FF00"}}})",
-        {kRed});
-    EffectInstance blend = createEffectInstance(compositeSpec("blend", params,
-                                                              fixtureDir()));
+        R"({"source": %s, "target": {"type": "solid", "params": {"color": "#0000FF00"}}})", {kRed});
+    EffectInstance blend = createEffectInstance(compositeSpec("blend", params, fixtureDir()));
     ASSERT_NE(blend.program, 0u);
-    blend.time = 5.0f;  // progress 1: only the transparent target
+    blend.time = 5.0f; // progress 1: only the transparent target
     beginFrame({0, 255, 0, 255});
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -391,8 +404,7 @@ TEST_F(CompositeRenderTest, ChainShowsTheSourceAndDrawsThePostEffectOverItByItsB
                                  c.postBlendMode + R"("}})";
         const std::string params =
             withChildren(R"({"source": %s, "postProcess": %s})", {kRed, post.c_str()});
-        EffectInstance chain =
-            createEffectInstance(compositeSpec("chain", params, fixtureDir()));
+        EffectInstance chain = createEffectInstance(compositeSpec("chain", params, fixtureDir()));
         ASSERT_EQ(chain.program, 1u);
         ASSERT_TRUE(chain.isChain);
         EXPECT_EQ(chain.composite.children[1].id, "c_post");
@@ -450,15 +462,15 @@ TEST_F(CompositeRenderTest, TimelineBlendShowsTheActiveStepAndFadesAcrossTheOver
     struct Case {
         float time;
         Rgba mix;
-        Rgba top;  // upper left, where the probe paints the uniforms in a mix
+        Rgba top; // upper left, where the probe paints the uniforms in a mix
     };
     // A single step is blitted at the parent's alpha; a mix is written opaque by the probe.
     const Case cases[] = {
         {2.0f, {255, 0, 0, 128}, {255, 0, 0, 128}},
-        {3.5f, {134, 26, 0, 255}, {128, 0, 0, 255}},  // clock at 0.5 s, progress 0.5, fade
-        {4.0f, {26, 51, 0, 255}, {255, 0, 0, 255}},   // both ends inclusive: progress 1
-        {5.0f, {51, 51, 0, 128}, {51, 51, 0, 128}},   // clock at 2 s
-        {8.0f, {255, 0, 0, 128}, {255, 0, 0, 128}},   // looped: as at 1 s
+        {3.5f, {134, 26, 0, 255}, {128, 0, 0, 255}}, // clock at 0.5 s, progress 0.5, fade
+        {4.0f, {26, 51, 0, 255}, {255, 0, 0, 255}},  // both ends inclusive: progress 1
+        {5.0f, {51, 51, 0, 128}, {51, 51, 0, 128}},  // clock at 2 s
+        {8.0f, {255, 0, 0, 128}, {255, 0, 0, 128}},  // looped: as at 1 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("time " + std::to_string(c.time));
@@ -502,16 +514,16 @@ TEST_F(CompositeRenderTest, BuildFailuresPrintTheirLineAndFreeEverything) {
         withChildren(R"({"source": %s, "target": %s})", {kRed, missingChild.c_str()});
     const std::string chainChildFailed =
         withChildren(R"({"source": %s, "postProcess": %s})", {missingChild.c_str(), kBlue});
-    const std::string noRunnableSteps = withChildren(
-        R"({"steps": [{"start": 1}, {"effect": %s}, {"effect": %s}]})",
-        {missingChild.c_str(), R"({"type": "timeline_blend", "params": {}})"});
+    const std::string noRunnableSteps =
+        withChildren(R"({"steps": [{"start": 1}, {"effect": %s}, {"effect": %s}]})",
+                     {missingChild.c_str(), R"({"type": "timeline_blend", "params": {}})"});
     struct Case {
         const char* type;
         std::string params;
         std::string baseDir;
-        std::string output;  // exact, or the last line when `onlyTail`
+        std::string output; // exact, or the last line when `onlyTail`
         bool onlyTail;
-        int programsMade;  // all deleted again
+        int programsMade; // all deleted again
     };
     const Case cases[] = {
         {"blend", withChildren(R"({"source": %s})", {kRed}), fixtureDir(),
@@ -530,6 +542,8 @@ TEST_F(CompositeRenderTest, BuildFailuresPrintTheirLineAndFreeEverything) {
          "[timeline_blend]" + notFound, false, 0},
         {"blend", blendChildFailed, fixtureDir(),
          "    [ERROR] Blend child failed: source=solid target=nosuchtype\n", true, 2},
+        {"blend", withChildren(R"({"source": %s, "target": %s})", {missingChild.c_str(), kBlue}),
+         fixtureDir(), "    [ERROR] Blend child failed: source=nosuchtype target=solid\n", true, 2},
         {"chain", chainChildFailed, fixtureDir(),
          "    [ERROR] Chain child failed: source=nosuchtype post=solid\n", true, 1},
         {"timeline_blend", noRunnableSteps, fixtureDir(),
@@ -574,8 +588,7 @@ TEST_F(CompositeRenderTest, TimelineBlendSkipsBadStepsAndNamesTheRestByTheirOwnI
         LedgerScope scope(ledger);
         EffectInstance timeline;
         output = test::captureStdout([&] {
-            timeline = createEffectInstance(compositeSpec("timeline_blend", params,
-                                                          fixtureDir()));
+            timeline = createEffectInstance(compositeSpec("timeline_blend", params, fixtureDir()));
         });
         ASSERT_NE(timeline.program, 0u);
         ASSERT_EQ(timeline.composite.children.size(), 1u);
@@ -624,8 +637,7 @@ TEST_F(CompositeRenderTest, NestedCompositesFreeEveryObjectExactlyOnceAfterMoves
     std::vector<GLuint> textures;
     {
         LedgerScope scope(ledger);
-        EffectInstance built =
-            createEffectInstance(compositeSpec("blend", params, fixtureDir()));
+        EffectInstance built = createEffectInstance(compositeSpec("blend", params, fixtureDir()));
         ASSERT_NE(built.program, 0u);
         // The two blends and the timeline blend link a mix program each (the chain has none);
         // the five leaf effects link theirs.
@@ -663,5 +675,5 @@ TEST_F(CompositeRenderTest, NestedCompositesFreeEveryObjectExactlyOnceAfterMoves
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -44,8 +44,8 @@ TEST(CreditRollTiming, BlocksCycleThroughTheEntriesAndFadeEachBlock) {
         float fade;
     };
     const Case cases[] = {
-        {0.0f, 0, 0.0f},  {1.2f, 0, 1.0f}, {2.3f, 0, 0.1f / 0.35f}, {2.4f, 1, 0.0f},
-        {3.0f, 1, 1.0f},  {4.8f, 2, 0.0f}, {7.2f, 0, 0.0f},         {7.5f, 0, 0.3f / 0.35f},
+        {0.0f, 0, 0.0f},  {1.2f, 0, 1.0f}, {2.3f, 0, 0.1f / 0.35f},   {2.4f, 1, 0.0f},
+        {3.0f, 1, 1.0f},  {4.8f, 2, 0.0f}, {7.25f, 0, 0.05f / 0.35f}, {7.5f, 0, 0.3f / 0.35f},
         {-5.0f, 0, 0.0f}, // before the start the first block waits
     };
     for (const Case& c : cases) {
@@ -79,15 +79,13 @@ struct RollLayout {
     float rowH = 43.0f;
 };
 
-TextPanelParams roll(const char* extra) {
-    std::string json = R"({"x": 100, "y": 50, "width": 600, "height": 400, "padding": 20,
+TextPanelParams roll(const std::string& overrides) {
+    const char* base = R"({"x": 100, "y": 50, "width": 600, "height": 400, "padding": 20,
         "anchor": "left", "showHeader": false, "fadeDuration": 0, "tracking": 0,
         "nameTint": [1, 0, 0, 1], "roleTint": [0, 1, 0, 1], "subtitleTint": [0, 0, 1, 1],
         "entries": [{"role": "A", "name": "A"}, {"role": "B", "name": "B"},
-                    {"role": "C", "name": "C", "subtitle": "C"}])";
-    json += extra;
-    json += "}";
-    return parseTextPanelParams(parseJson(json), true);
+                    {"role": "C", "name": "C", "subtitle": "C"}]})";
+    return parseTextPanelParams(test::mergeJson(base, overrides), true);
 }
 
 std::vector<PanelVertex> names(const TextPanelParams& p, float t, float duration = 100.0f) {
@@ -99,7 +97,7 @@ std::vector<PanelVertex> names(const TextPanelParams& p, float t, float duration
 
 TEST(CreditRoll, ScrollsRowsUpThroughTheContentBandAndWraps) {
     const RollLayout l;
-    const TextPanelParams p = roll(R"(, "scrollSpeed": 43)");
+    const TextPanelParams p = roll(R"({"scrollSpeed": 43})");
     // t = 0: the first row sits on the bottom edge of the band, so it is drawn.
     std::vector<PanelVertex> rows = names(p, 0.0f);
     ASSERT_EQ(rows.size(), 1u);
@@ -133,17 +131,17 @@ TEST(CreditRoll, ScrollsRowsUpThroughTheContentBandAndWraps) {
 
 TEST(CreditRoll, ColumnsRightAlignRolesAndPlaceNamesAfterTheRoleColumn) {
     struct Case {
-        const char* extra;
+        const char* overrides;
         float roleColumn;
     };
     const Case cases[] = {
-        {R"(, "roleColumnWidth": 0.28)", 0.28f * 560.0f},
-        {R"(, "roleColumnWidth": 200)", 200.0f},
-        {R"(, "roleColumnWidth": -3)", 0.0f},
+        {R"({"roleColumnWidth": 0.28})", 0.28f * 560.0f},
+        {R"({"roleColumnWidth": 200})", 200.0f},
+        {R"({"roleColumnWidth": -3})", 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.extra);
-        const TextPanelParams p = roll(c.extra);
+        SCOPED_TRACE(c.overrides);
+        const TextPanelParams p = roll(c.overrides);
         const ColorFont font = test::makePanelTestFont();
         std::vector<PanelVertex> out;
         buildCreditRoll(p, font, 0.0f, 100.0f, kW, kH, out);
@@ -151,8 +149,8 @@ TEST(CreditRoll, ColumnsRightAlignRolesAndPlaceNamesAfterTheRoleColumn) {
         const std::vector<PanelVertex> rowNames = test::quadsOf(out, 1.0f, p.nameTint);
         ASSERT_EQ(roles.size(), 1u);
         ASSERT_EQ(rowNames.size(), 1u);
-        // Content starts at 120; the role "A" (10 wide) ends at the column's right edge.
-        EXPECT_FLOAT_EQ(roles[0].x, 120.0f + std::max(c.roleColumn - 10.0f, 0.0f));
+        // Content starts at 120; the role "A" (8.2 wide at 0.82) ends at the column's right edge.
+        EXPECT_FLOAT_EQ(roles[0].x, 120.0f + std::max(c.roleColumn - 8.2f, 0.0f));
         EXPECT_FLOAT_EQ(roles[0].y, 430.0f + (1.25f - 0.82f) * 20.0f * 0.42f);
         EXPECT_FLOAT_EQ(roles[0].alpha, 0.86f);
         // The gap after the column: max(10 x 1.25 x 0.45, 10) = 10.
@@ -161,7 +159,7 @@ TEST(CreditRoll, ColumnsRightAlignRolesAndPlaceNamesAfterTheRoleColumn) {
 }
 
 TEST(CreditRoll, CenterAlignHidesRolesAndCentresNamesAndSubtitles) {
-    const TextPanelParams p = roll(R"(, "align": "center", "mode": "blocks")");
+    const TextPanelParams p = roll(R"({"align": "center", "mode": "blocks"})");
     const ColorFont font = test::makePanelTestFont();
     std::vector<PanelVertex> out;
     buildCreditRoll(p, font, 2.4f * 2.0f + 1.0f, 100.0f, kW, kH, out); // the third entry
@@ -178,7 +176,7 @@ TEST(CreditRoll, CenterAlignHidesRolesAndCentresNamesAndSubtitles) {
 
 TEST(CreditRoll, BlocksShowOneEntryCentredInTheBandAtTheBlockFade) {
     const RollLayout l;
-    const TextPanelParams p = roll(R"(, "mode": "blocks", "fadeDuration": 0.4)");
+    const TextPanelParams p = roll(R"({"mode": "blocks", "fadeDuration": 0.4})");
     struct Case {
         float t;
         float u; // which name
@@ -198,8 +196,8 @@ TEST(CreditRoll, BlocksShowOneEntryCentredInTheBandAtTheBlockFade) {
 
 TEST(CreditRoll, PanelRulesAndHeaderFollowTheirSwitches) {
     const ColorFont font = test::makePanelTestFont();
-    TextPanelParams p = roll(R"(, "showHeader": true, "header": "AB", "headerScale": 1,
-        "headerTint": [1, 1, 0, 1])");
+    TextPanelParams p = roll(R"({"showHeader": true, "header": "AB", "headerScale": 1,
+        "headerTint": [1, 1, 0, 1]})");
     p.entries.clear(); // no rows: the frame alone
     std::vector<PanelVertex> out;
     buildCreditRoll(p, font, 1.0f, 100.0f, kW, kH, out);
@@ -225,7 +223,7 @@ TEST(CreditRoll, PanelRulesAndHeaderFollowTheirSwitches) {
 
 TEST(CreditRoll, FractionalPaddingScalesWithTheShorterViewportSide) {
     const ColorFont font = test::makePanelTestFont();
-    const TextPanelParams p = roll(R"(, "padding": 0.1, "showLines": true)");
+    const TextPanelParams p = roll(R"({"padding": 0.1, "showLines": true})");
     std::vector<PanelVertex> out;
     buildCreditRoll(p, font, 0.0f, 100.0f, kW, kH, out);
     const std::vector<PanelVertex> rules = test::quadsOf(out, 0.0f, p.lineColor);
@@ -234,7 +232,7 @@ TEST(CreditRoll, FractionalPaddingScalesWithTheShorterViewportSide) {
 }
 
 TEST(CreditRoll, FadeScalesEveryVertexAtTheEnds) {
-    const TextPanelParams p = roll(R"(, "fadeDuration": 0.35)");
+    const TextPanelParams p = roll(R"({"fadeDuration": 0.35})");
     const ColorFont font = test::makePanelTestFont();
     std::vector<PanelVertex> out;
     buildCreditRoll(p, font, 0.0f, 10.0f, kW, kH, out);

@@ -11,13 +11,11 @@ constexpr float kW = 1000.0f;
 constexpr float kH = 500.0f;
 
 // A panel in pixels with every optional part switched off unless a test turns it on.
-TextPanelParams bareLowerThird(const char* extra) {
-    std::string json = R"({"x": 100, "y": 300, "width": 400, "height": 120, "padding": 10,
+TextPanelParams bareLowerThird(const std::string& overrides) {
+    const char* base = R"({"x": 100, "y": 300, "width": 400, "height": 120, "padding": 10,
         "label": "", "title": "", "subtitle": "", "showLine": false, "accentWidth": 0,
-        "panelColor": [0.1, 0.2, 0.3, 0.5])";
-    json += extra;
-    json += "}";
-    return parseTextPanelParams(parseJson(json), false);
+        "panelColor": [0.1, 0.2, 0.3, 0.5]})";
+    return parseTextPanelParams(test::mergeJson(base, overrides), false);
 }
 
 std::vector<PanelVertex> build(const TextPanelParams& p, float t) {
@@ -47,8 +45,8 @@ TEST(LowerThird, EntersBySlidingAndFading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.enter) + " t=" + std::to_string(c.t));
-        const std::string extra = std::string(R"(, "enter": ")") + c.enter + "\"";
-        const std::vector<PanelVertex> out = build(bareLowerThird(extra.c_str()), c.t);
+        const std::string overrides = std::string(R"({"enter": ")") + c.enter + "\"}";
+        const std::vector<PanelVertex> out = build(bareLowerThird(overrides), c.t);
         if (c.expectedAlpha == 0.0f) {
             EXPECT_TRUE(out.empty());
             continue;
@@ -64,17 +62,17 @@ TEST(LowerThird, EntersBySlidingAndFading) {
 
 TEST(LowerThird, ZeroEnterDurationIsFullyVisibleAtOnceAndAlphaScalesEverything) {
     const std::vector<PanelVertex> out =
-        build(bareLowerThird(R"(, "enterDuration": 0, "alpha": 0.4)"), 0.0f);
+        build(bareLowerThird(R"({"enterDuration": 0, "alpha": 0.4})"), 0.0f);
     ASSERT_EQ(out.size(), 6u);
     EXPECT_FLOAT_EQ(out[0].x, 100.0f);
     EXPECT_FLOAT_EQ(out[0].alpha, 0.4f);
 }
 
 TEST(LowerThird, DrawsAccentRulesLabelTitleAndSubtitleInOrder) {
-    const TextPanelParams p = bareLowerThird(R"(, "enter": "none", "accentWidth": 8,
+    const TextPanelParams p = bareLowerThird(R"({"enter": "none", "accentWidth": 8,
         "showLine": true, "label": "AB", "title": "ABC", "subtitle": "A", "labelScale": 1,
         "titleScale": 1, "subtitleScale": 1, "tracking": 0,
-        "accentColor": [1, 0, 0, 1], "lineColor": [0, 1, 0, 1], "labelColor": [0, 0, 1, 1])");
+        "accentColor": [1, 0, 0, 1], "lineColor": [0, 1, 0, 1], "labelColor": [0, 0, 1, 1]})");
     const std::vector<PanelVertex> out = build(p, 0.0f);
     // panel, accent, two rules, label box: 5 solid quads; 2 + 3 + 1 glyphs.
     ASSERT_EQ(out.size(), (5u + 6u) * 6u);
@@ -109,13 +107,13 @@ TEST(LowerThird, DrawsAccentRulesLabelTitleAndSubtitleInOrder) {
 
 TEST(LowerThird, ABlankLabelKeepsItsHeightButDrawsNoBox) {
     const TextPanelParams p =
-        bareLowerThird(R"(, "enter": "none", "label": "   ", "title": "A", "labelScale": 1)");
+        bareLowerThird(R"({"enter": "none", "label": "   ", "title": "A", "labelScale": 1})");
     const std::vector<PanelVertex> out = build(p, 0.0f);
     ASSERT_EQ(out.size(), 12u); // the panel and the title glyph only
     EXPECT_FLOAT_EQ(out[6].y, 310.0f + 16.4f);
 
     const std::vector<PanelVertex> noLabel =
-        build(bareLowerThird(R"(, "enter": "none", "title": "A")"), 0.0f);
+        build(bareLowerThird(R"({"enter": "none", "title": "A"})"), 0.0f);
     ASSERT_EQ(noLabel.size(), 12u);
     EXPECT_FLOAT_EQ(noLabel[6].y, 310.0f);
 }

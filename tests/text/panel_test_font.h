@@ -1,9 +1,13 @@
-// A colour font built in memory for layout tests: 10 x 20 cells, space advance 5, line advance
-// 20, and glyphs for 'A', 'B' and 'C' only (no texture; the layouts never need one).
+// Helpers of the overlay layout tests: a colour font built in memory (10 x 20 cells, space
+// advance 5, line advance 20, glyphs for 'A', 'B' and 'C' only, no texture), params built from a
+// base object with overrides, and picking quads out of a vertex list.
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "config/json.h"
 
 #include "text/color_font.h"
 #include "text/text_panel.h"
@@ -20,6 +24,21 @@ inline ColorFont makePanelTestFont() {
     font.glyphs['B'] = {0.25f, 0.5f, 0.5f, 1.0f, 10.0f};
     font.glyphs['C'] = {0.5f, 0.5f, 0.75f, 1.0f, 10.0f};
     return font;
+}
+
+// The members of `overrides` replace or extend those of `base` (both JSON objects): lookups
+// find the first of duplicate keys, so plain concatenation would not override anything.
+inline JsonValue mergeJson(const std::string& base, const std::string& overrides) {
+    JsonValue merged = parseJson(base);
+    for (const JsonMember& member : parseJson(overrides).object) {
+        auto same = std::find_if(merged.object.begin(), merged.object.end(),
+                                 [&](const JsonMember& m) { return m.key == member.key; });
+        if (same != merged.object.end())
+            same->value = member.value;
+        else
+            merged.object.push_back(member);
+    }
+    return merged;
 }
 
 inline bool sameColor(const PanelVertex& v, const ColorValue& c) {

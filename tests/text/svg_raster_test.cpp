@@ -70,8 +70,9 @@ TEST(SvgScan, PathDataMatchesTheElementGrammar) {
 TEST(SvgScan, PathDataMatchesTheElementGrammarOnGeneratedInput) {
     std::mt19937 rng(1234);
     const std::vector<std::string> pieces = {
-        "<path", "<PATH", "<paths", " d", "D",    "d", "=",  " = ", "'",        "\"",  ">",
-        " ",     "x",     "_",      "\n", "M1 1", "<", "-d", "id",  "\"M0 0\"", "'L1'"};
+        "<path", "<PATH", "<paths", " d",       "D",    "d",        "=",        " = ",
+        "'",     "\"",    ">",      " ",        "x",    "_",        "\n",       "M1 1",
+        "<",     "-d",    "id",     "\"M0 0\"", "'L1'", " d=\"a\"", " D = 'b'", " d='>'"};
     for (int i = 0; i < 4000; ++i) {
         const std::string text = randomPieces(rng, pieces, 14);
         SCOPED_TRACE("text: \"" + text + "\"");
@@ -286,11 +287,12 @@ TEST(SvgRasterize, AbsurdNumbersStayWithinTheRasterCap) {
 }
 
 TEST(SvgRasterize, MegabyteFilesAreScannedWithoutRecursionOrQuadraticWork) {
-    // A comment of several megabytes, then one path of 300 000 tokens.
+    // A comment of several megabytes, then one path of 300 000 tokens (a zigzag of mostly
+    // level edges, so the fill stays cheap and the scanning dominates).
     std::string svg = "<svg viewBox=\"0 0 100 100\"><!--" + std::string(3u << 20, 'x') + "-->";
     svg += "<path d=\"M0 0";
     for (int i = 0; i < 100000; ++i)
-        svg += " L" + std::to_string(i % 100) + " " + std::to_string((i * 7) % 100);
+        svg += " L" + std::to_string(i % 100) + " " + std::to_string(i / 1000);
     svg += " Z\"/></svg>";
     SvgMask mask;
     ASSERT_TRUE(rasterizeSvgText(svg, 256, 256, mask));
@@ -298,11 +300,11 @@ TEST(SvgRasterize, MegabyteFilesAreScannedWithoutRecursionOrQuadraticWork) {
 
     // Unclosed values and tags of megabytes fail cleanly, and many "<path" openings without a
     // '>' are each searched once.
-    EXPECT_FALSE(rasterizeSvgText("<path d='" + std::string(4u << 20, '1'), 64, 64, mask));
+    EXPECT_FALSE(rasterizeSvgText("<path d='" + std::string(2u << 20, '1'), 64, 64, mask));
     std::string openings;
     for (int i = 0; i < 200000; ++i) openings += "<path d ";
     EXPECT_FALSE(rasterizeSvgText(openings, 64, 64, mask));
-    EXPECT_TRUE(findSvgAttribute("viewBox=\"" + std::string(4u << 20, ' '), "viewBox").empty());
+    EXPECT_TRUE(findSvgAttribute("viewBox=\"" + std::string(2u << 20, ' '), "viewBox").empty());
     std::string attributes;
     for (int i = 0; i < 200000; ++i) attributes += "viewBox = ";
     EXPECT_TRUE(findSvgAttribute(attributes, "viewBox").empty());

@@ -9,6 +9,7 @@
 #include "gpu/shader.h"
 #include "gpu/texture.h"
 #include "gpu/uniform_cache.h"
+#include "panel_test_font.h"
 #include "resources/locator.h"
 #include "support/gl_test_context.h"
 #include "text/lower_third.h"
@@ -82,17 +83,17 @@ ColorFont halfGlyphFont() {
     return font;
 }
 
-const char* const kBarePanel = R"("x": 20, "y": 10, "width": 100, "height": 50, "padding": 0,
+const char* const kBarePanel = R"({"x": 20, "y": 10, "width": 100, "height": 50, "padding": 0,
     "enter": "none", "accentWidth": 0, "showLine": false, "label": "", "title": "",
-    "subtitle": "")";
+    "subtitle": ""})";
 
 TEST_F(OverlayRenderTest, LowerThirdPanelFillsItsRectangleWithThePanelColour) {
     linkShowProgram("LowerThird");
     LowerThirdState state;
     state.font = halfGlyphFont();
-    const std::string params = std::string("{") + kBarePanel + R"(, "panelColor": [1, 0, 0, 1]})";
+    const JsonValue params = test::mergeJson(kBarePanel, R"({"panelColor": [1, 0, 0, 1]})");
     // A font that is already loaded is kept, so no files are needed here.
-    ASSERT_TRUE(setupLowerThird(state, parseJson(params), false, 5.0f, "/nonexistent"));
+    ASSERT_TRUE(setupLowerThird(state, params, false, 5.0f, "/nonexistent"));
     beginFrame();
     drawLowerThird(state, program, 0.0f, 5.0f, kViewW, kViewH);
     struct Probe {
@@ -119,9 +120,9 @@ TEST_F(OverlayRenderTest, PanelsBlendNormallyWithParamAndColourAlpha) {
     linkShowProgram("LowerThird");
     LowerThirdState state;
     state.font = halfGlyphFont();
-    const std::string params =
-        std::string("{") + kBarePanel + R"(, "panelColor": [0, 0, 1, 0.5], "alpha": 0.5})";
-    ASSERT_TRUE(setupLowerThird(state, parseJson(params), false, 5.0f, ""));
+    const JsonValue params =
+        test::mergeJson(kBarePanel, R"({"panelColor": [0, 0, 1, 0.5], "alpha": 0.5})");
+    ASSERT_TRUE(setupLowerThird(state, params, false, 5.0f, ""));
     beginFrame();
     glDisable(GL_BLEND);
     drawLowerThird(state, program, 0.0f, 5.0f, kViewW, kViewH);
@@ -134,10 +135,10 @@ TEST_F(OverlayRenderTest, GlyphsSampleTheFontUprightAndTakeTheTint) {
     linkShowProgram("LowerThird");
     LowerThirdState state;
     state.font = halfGlyphFont();
-    const std::string params = std::string("{") + kBarePanel +
-                               R"(, "title": "A", "titleScale": 1, "textTint": [0, 1, 0, 1],
-                                  "panelColor": [1, 1, 1, 0]})";
-    ASSERT_TRUE(setupLowerThird(state, parseJson(params), false, 5.0f, ""));
+    const JsonValue params =
+        test::mergeJson(kBarePanel, R"({"title": "A", "titleScale": 1, "textTint": [0, 1, 0, 1],
+                                  "panelColor": [1, 1, 1, 0]})");
+    ASSERT_TRUE(setupLowerThird(state, params, false, 5.0f, ""));
     beginFrame();
     drawLowerThird(state, program, 0.0f, 5.0f, kViewW, kViewH);
     // The glyph covers (20..40, 10..30): its upper half is the transparent texture row.

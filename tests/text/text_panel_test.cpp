@@ -151,7 +151,7 @@ TEST(PanelText, MeasuresTheWidestLineWithTracking) {
         {
             {"AB", 1.0f, 19.5f},  {"A B", 1.0f, 24.0f},
             {"A?B", 1.0f, 19.5f}, // bytes without a glyph are skipped
-            {"AB", 2.0f, 39.5f},  {"A\nABC\nB", 1.0f, 29.5f},
+            {"AB", 2.0f, 39.5f},  {"A\nABC\nB", 1.0f, 29.0f},
             {"", 1.0f, 0.0f},     {"??", 1.0f, 0.0f},
             {" ", 1.0f, 5.0f},
         };

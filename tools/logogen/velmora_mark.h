@@ -12,7 +12,7 @@
 
 namespace velmora_tools {
 
-constexpr float kMarkWidth = 1040.0f;
+constexpr float kMarkWidth = 1000.0f;
 constexpr float kMarkHeight = 160.0f;
 
 struct MarkPoint {

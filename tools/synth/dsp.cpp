@@ -25,7 +25,9 @@ void advance(Oscillator& osc, double increment) {
     osc.phase -= std::floor(osc.phase);
 }
 
-double clampIncrement(double increment) { return std::clamp(increment, 0.0, 0.45); }
+double clampIncrement(double increment) {
+    return std::clamp(increment, 0.0, 0.45);
+}
 
 float combStep(CombFilter& comb, float input, float feedback, float damping) {
     const float out = comb.line[comb.position];
@@ -44,7 +46,7 @@ float allPassStep(AllPass& pass, float input) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Buffers
@@ -56,7 +58,9 @@ StereoBuffer makeBuffer(int64_t frames) {
     return buffer;
 }
 
-int64_t frameCount(const StereoBuffer& buffer) { return static_cast<int64_t>(buffer.left.size()); }
+int64_t frameCount(const StereoBuffer& buffer) {
+    return static_cast<int64_t>(buffer.left.size());
+}
 
 void addFrame(StereoBuffer& buffer, int64_t index, float left, float right) {
     const int64_t n = frameCount(buffer);
@@ -72,7 +76,9 @@ void panGains(float pan, float& left, float& right) {
     right = static_cast<float>(std::sin(angle));
 }
 
-double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sources
@@ -159,7 +165,9 @@ double adsrLevel(const Adsr& env, double t, double gate) {
     return held(gate) * (std::exp(-x) - floor) / (1.0 - floor);
 }
 
-double adsrLength(const Adsr& env, double gate) { return gate + env.release * kReleaseSpan; }
+double adsrLength(const Adsr& env, double gate) {
+    return gate + env.release * kReleaseSpan;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Effects
@@ -173,8 +181,7 @@ PingPongDelay makeDelay(int64_t delayFrames, float feedback, float dampHz) {
     return delay;
 }
 
-void delayStep(PingPongDelay& delay, float inLeft, float inRight, float& outLeft,
-               float& outRight) {
+void delayStep(PingPongDelay& delay, float inLeft, float inRight, float& outLeft, float& outRight) {
     const size_t p = static_cast<size_t>(delay.position);
     outLeft = delay.lineLeft[p];
     outRight = delay.lineRight[p];
@@ -237,4 +244,4 @@ float softClip(float x) {
     return c * (27.0f + c * c) / (27.0f + 9.0f * c * c);
 }
 
-}  // namespace synth
+} // namespace synth

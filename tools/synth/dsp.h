@@ -110,4 +110,4 @@ void reverbStep(Reverb& reverb, float inLeft, float inRight, float& outLeft, flo
 // Smooth saturation: linear near zero, approaching +-1.
 float softClip(float x);
 
-}  // namespace synth
+} // namespace synth

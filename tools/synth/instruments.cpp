@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kDt = 1.0 / kSampleRate;
 
-int64_t framesOf(double seconds) { return static_cast<int64_t>(std::ceil(seconds * kSampleRate)); }
+int64_t framesOf(double seconds) {
+    return static_cast<int64_t>(std::ceil(seconds * kSampleRate));
+}
 
 // A few milliseconds of fade at the end of a fixed-length hit, so cutting it never clicks.
 float tailFade(int64_t i, int64_t length) {
@@ -30,7 +32,7 @@ float metalStep(Metal& metal, double base) {
     return sum / 6.0f;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Drums
@@ -46,9 +48,8 @@ void renderKick(StereoBuffer& out, int64_t start, float velocity) {
         const double hz = 46.0 + 120.0 * std::exp(-t / 0.035) + 260.0 * std::exp(-t / 0.005);
         const double amp = std::min(1.0, t / 0.0015) * std::exp(-t / 0.32);
         const float tone = sineStep(body, hz * kDt) * static_cast<float>(amp);
-        const float click =
-            svfStep(clickFilter, nextNoise(noise), 3000.0f, 0.2f).band *
-            static_cast<float>(std::exp(-t / 0.004)) * 0.5f;
+        const float click = svfStep(clickFilter, nextNoise(noise), 3000.0f, 0.2f).band *
+                            static_cast<float>(std::exp(-t / 0.004)) * 0.5f;
         const float s = (softClip(1.6f * tone) + click) * velocity * tailFade(i, length);
         addFrame(out, start + i, s, s);
     }
@@ -114,8 +115,7 @@ void renderCrash(StereoBuffer& out, int64_t start, float velocity, uint32_t seed
     }
 }
 
-void renderRiser(StereoBuffer& out, int64_t start, int64_t length, float velocity,
-                 uint32_t seed) {
+void renderRiser(StereoBuffer& out, int64_t start, int64_t length, float velocity, uint32_t seed) {
     Noise noiseLeft = seededNoise(seed);
     Noise noiseRight = seededNoise(seed + 57);
     Svf filterLeft;
@@ -145,7 +145,8 @@ void renderBassNote(StereoBuffer& out, int64_t start, double gate, const Note& n
     Svf filter;
     for (int64_t i = 0; i < length; ++i) {
         const double t = i * kDt;
-        const float raw = sawStep(saw, hz * kDt) * 0.6f + pulseStep(square, detuned * kDt, 0.5) * 0.4f;
+        const float raw =
+            sawStep(saw, hz * kDt) * 0.6f + pulseStep(square, detuned * kDt, 0.5) * 0.4f;
         const float cutoff = static_cast<float>(baseCutoff * (1.0 + 3.0 * std::exp(-t / 0.08)));
         const float low = svfStep(filter, raw, cutoff, 0.35f).low;
         const float s = (low * 0.8f + sineStep(sub, hz * 0.5 * kDt) * 0.5f) *
@@ -154,8 +155,7 @@ void renderBassNote(StereoBuffer& out, int64_t start, double gate, const Note& n
     }
 }
 
-void renderPadNote(StereoBuffer& out, int64_t start, double gate, const Note& note,
-                   uint32_t seed) {
+void renderPadNote(StereoBuffer& out, int64_t start, double gate, const Note& note, uint32_t seed) {
     static const double kDetune[5] = {-0.13, -0.06, 0.0, 0.07, 0.12};
     static const float kPan[5] = {-0.85f, 0.45f, 0.0f, -0.45f, 0.85f};
     const Adsr env = {0.25, 1.0, 0.85, 0.5};
@@ -211,8 +211,8 @@ void renderArpNote(StereoBuffer& out, int64_t start, double gate, const Note& no
     }
 }
 
-void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& note,
-                    int glideFrom, float pan) {
+void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& note, int glideFrom,
+                    float pan) {
     const Adsr env = {0.006, 0.25, 0.75, 0.12};
     const int64_t length = framesOf(adsrLength(env, gate));
     const double baseCutoff = 400.0 * std::pow(2.0, 5.0 * note.tone);
@@ -225,7 +225,7 @@ void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& n
     for (int64_t i = 0; i < length; ++i) {
         const double t = i * kDt;
         double pitch = note.pitch;
-        if (glideFrom >= 0) pitch += (glideFrom - note.pitch) * std::exp(-t / 0.025);
+        if (glideFrom >= 0) pitch += (glideFrom - note.pitch) * std::exp(-t / 0.012);
         // Vibrato fades in on held notes only.
         const double vibratoDepth = 0.18 * std::clamp((t - 0.2) / 0.3, 0.0, 1.0);
         pitch += vibratoDepth * std::sin(2.0 * kPi * 5.5 * t);
@@ -240,4 +240,4 @@ void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& n
     }
 }
 
-}  // namespace synth
+} // namespace synth

@@ -17,16 +17,14 @@ void renderSnare(StereoBuffer& out, int64_t start, float velocity, uint32_t seed
 void renderHat(StereoBuffer& out, int64_t start, float velocity, bool open, uint32_t seed);
 void renderCrash(StereoBuffer& out, int64_t start, float velocity, uint32_t seed);
 // A band-passed noise sweep rising in pitch and level over `length` frames.
-void renderRiser(StereoBuffer& out, int64_t start, int64_t length, float velocity,
-                 uint32_t seed);
+void renderRiser(StereoBuffer& out, int64_t start, int64_t length, float velocity, uint32_t seed);
 
 // `gate` is how long the key is held, in seconds; the release rings on after it.
 void renderBassNote(StereoBuffer& out, int64_t start, double gate, const Note& note);
-void renderPadNote(StereoBuffer& out, int64_t start, double gate, const Note& note,
-                   uint32_t seed);
+void renderPadNote(StereoBuffer& out, int64_t start, double gate, const Note& note, uint32_t seed);
 void renderArpNote(StereoBuffer& out, int64_t start, double gate, const Note& note);
 // glideFrom: the pitch the previous, touching note held, or a negative value for none.
-void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& note,
-                    int glideFrom, float pan);
+void renderLeadNote(StereoBuffer& out, int64_t start, double gate, const Note& note, int glideFrom,
+                    float pan);
 
-}  // namespace synth
+} // namespace synth

@@ -10,10 +10,10 @@ namespace {
 // Harmony
 
 struct Chord {
-    int bass;       // root in the bass register
-    int pad[3];     // close voicing around middle C, voice-led between neighbours
-    int arp[5];     // chord tones from low to high for the arpeggio
-    bool raisedC;   // the A major chord borrows C# from the harmonic minor
+    int bass;     // root in the bass register
+    int pad[3];   // close voicing around middle C, voice-led between neighbours
+    int arp[5];   // chord tones from low to high for the arpeggio
+    bool raisedC; // the A major chord borrows C# from the harmonic minor
 };
 
 const Chord kDm = {38, {62, 65, 69}, {57, 62, 65, 69, 74}, false};
@@ -36,15 +36,10 @@ const Chord& chordOfBar(int bar) {
 
 // The diatonic third below `pitch` in D minor (C# instead of C over the A chord).
 int thirdBelow(int pitch, bool raisedC) {
-    auto inScale = [raisedC](int p) {
-        const int pc = ((p % 12) + 12) % 12;
-        switch (pc) {
-        case 2: case 4: case 5: case 7: case 9: case 10: return true;
-        case 0: return !raisedC;
-        case 1: return raisedC;
-        default: return false;
-        }
-    };
+    // Pitch classes of D natural minor as a bit set, bit 0 being C.
+    constexpr unsigned kNaturalMinor = 0b0110'1011'0101u;
+    const unsigned scale = raisedC ? (kNaturalMinor & ~1u) | 0b10u : kNaturalMinor;
+    auto inScale = [scale](int p) { return ((scale >> (((p % 12) + 12) % 12)) & 1u) != 0; };
     int found = 0;
     for (int p = pitch - 1; p > pitch - 6; --p) {
         if (inScale(p) && ++found == 2) return p;
@@ -85,8 +80,8 @@ const std::vector<Phrase> kBreakLine[8] = {
     {{0, 8, 85}, {8, 8, 88}},
 };
 
-void placePhrase(std::vector<Note>& out, const std::vector<Phrase>& phrase, int bar,
-                 float velocity, float tone) {
+void placePhrase(std::vector<Note>& out, const std::vector<Phrase>& phrase, int bar, float velocity,
+                 float tone) {
     for (const Phrase& p : phrase) {
         out.push_back({static_cast<double>(bar * kStepsPerBar + p.step),
                        static_cast<double>(p.length), p.pitch, velocity, tone});
@@ -158,8 +153,8 @@ void rollingBassBar(Song& song, int bar, int lastBeat, float tone) {
 
 void writeBass(Song& song) {
     for (int bar = 4; bar < 8; ++bar) {
-        song.bass.push_back({static_cast<double>(bar * kStepsPerBar), 15.0,
-                             chordOfBar(bar).bass, 0.6f, 0.15f});
+        song.bass.push_back(
+            {static_cast<double>(bar * kStepsPerBar), 15.0, chordOfBar(bar).bass, 0.6f, 0.15f});
     }
     for (int bar = 8; bar < 12; ++bar) {
         for (int s = 2; s < kStepsPerBar; s += 4) {
@@ -173,8 +168,8 @@ void writeBass(Song& song) {
     }
     for (int bar = 16; bar < 32; ++bar) rollingBassBar(song, bar, 4, 0.6f);
     for (int bar = 32; bar < 40; ++bar) {
-        song.bass.push_back({static_cast<double>(bar * kStepsPerBar), 16.0,
-                             chordOfBar(bar).bass, 0.75f, 0.2f});
+        song.bass.push_back(
+            {static_cast<double>(bar * kStepsPerBar), 16.0, chordOfBar(bar).bass, 0.75f, 0.2f});
     }
     for (int bar = 40; bar < 46; ++bar) rollingBassBar(song, bar, 4, 0.55f - 0.04f * (bar - 40));
 }
@@ -288,7 +283,7 @@ void writeRisers(Song& song) {
     song.risers.push_back({38.0 * kStepsPerBar, 2.0 * kStepsPerBar, 0.7f});
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Public
@@ -311,4 +306,4 @@ Song composeSong() {
     return song;
 }
 
-}  // namespace synth
+} // namespace synth

@@ -28,9 +28,9 @@ const std::vector<Section>& songSections();
 struct Note {
     double step = 0.0;
     double length = 1.0;
-    int pitch = 60;  // MIDI note number
+    int pitch = 60; // MIDI note number
     float velocity = 1.0f;
-    float tone = 0.5f;  // brightness of the voice's filter, 0..1
+    float tone = 0.5f; // brightness of the voice's filter, 0..1
 };
 
 enum class DrumKind { Kick, Snare, ClosedHat, OpenHat, Crash };
@@ -53,11 +53,11 @@ struct Song {
     std::vector<Note> pad;
     std::vector<Note> arp;
     std::vector<Note> lead;
-    std::vector<Note> harmony;  // second lead voice, a diatonic third under the hook
+    std::vector<Note> harmony; // second lead voice, a diatonic third under the hook
     std::vector<DrumHit> drums;
     std::vector<Riser> risers;
 };
 
 Song composeSong();
 
-}  // namespace synth
+} // namespace synth

@@ -1,0 +1,103 @@
+// Steady-state cost of the frame decisions. The per-frame path must not allocate once its lists
+// have grown: every benchmark reports "allocs/frame", counted by a global operator new.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "config/json.h"
+#include "timeline/frame_plan.h"
+#include "timeline/play_log.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+}  // namespace
+
+// GCC cannot see that these two replace the global pair together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace velmora;
+
+// A show of 12 scenes, each with a base and three overlays, overlapping by a second.
+LoadedTimeline makeTimeline() {
+    LoadedTimeline timeline;
+    for (int scene = 0; scene < 12; ++scene) {
+        for (int i = 0; i < 4; ++i) {
+            LoadedEntry item;
+            item.entry.id = "entry" + std::to_string(scene * 4 + i);
+            item.entry.type = i == 0 ? "rotozoom" : "kinetictext";
+            item.entry.scene = "scene" + std::to_string(scene);
+            item.entry.start = scene * 8.0f + i * 0.5f;
+            item.entry.duration = 9.0f - i;
+            item.entry.overlay = i != 0;
+            item.entry.layer = 3 - i;
+            timeline.push_back(std::move(item));
+        }
+    }
+    return timeline;
+}
+
+void BM_FrameDecisions(benchmark::State& state) {
+    LoadedTimeline timeline = makeTimeline();
+    EntryList all, overlays;
+    std::vector<SceneMark> scenes;
+    PlayLog log;
+    float t = 20.0f;
+    // One frame to grow the lists and print the state once.
+    allEntries(timeline, all);
+    activeOverlays(all, t, overlays);
+    activeScenes(timeline, t, scenes);
+    std::FILE* saved = stdout;
+    stdout = std::fopen("/dev/null", "w");
+    logPlayState(log, timeline, t, selectBaseEntry(all, t), overlays);
+
+    const long long before = gAllocations.load();
+    for (auto _ : state) {
+        t += 0.0001f;  // the state stays the same: the steady state of a running scene
+        allEntries(timeline, all);
+        LoadedEntry* base = selectBaseEntry(all, t);
+        activeOverlays(all, t, overlays);
+        activeScenes(timeline, t, scenes);
+        logPlayState(log, timeline, t, base, overlays);
+        for (LoadedEntry* item : overlays) advanceEntryClock(item->instance, 1.0f / 60.0f);
+        benchmark::DoNotOptimize(base);
+    }
+    std::fclose(stdout);
+    stdout = saved;
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameDecisions);
+
+void BM_ParseConfig(benchmark::State& state) {
+    std::string text = "{\"schemaVersion\":\"native-runtime/v1\",\"entries\":[";
+    for (int i = 0; i < 200; ++i) {
+        if (i) text += ",";
+        text += "{\"id\":\"e" + std::to_string(i) +
+                "\",\"type\":\"kinetictext\",\"start\":1.5,\"duration\":4,\"params\":"
+                "{\"text\":\"HELLO WORLD\",\"color\":[1,0.5,0.25],\"glow\":true}}";
+    }
+    text += "]}";
+    for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
+}
+BENCHMARK(BM_ParseConfig);
+
+}  // namespace
+
+BENCHMARK_MAIN();
