@@ -123,12 +123,6 @@ float sineStep(Oscillator& osc, double increment) {
     return static_cast<float>(value);
 }
 
-float triangleStep(Oscillator& osc, double increment) {
-    const double value = 2.0 * std::fabs(2.0 * osc.phase - 1.0) - 1.0;
-    advance(osc, clampIncrement(increment));
-    return static_cast<float>(value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Filter and envelope
 

@@ -44,7 +44,6 @@ struct Oscillator {
 float sawStep(Oscillator& osc, double increment);
 float pulseStep(Oscillator& osc, double increment, double width);
 float sineStep(Oscillator& osc, double increment);
-float triangleStep(Oscillator& osc, double increment);
 
 // Trapezoidal-integrator state-variable filter: stays stable while the cutoff moves per sample.
 struct Svf {

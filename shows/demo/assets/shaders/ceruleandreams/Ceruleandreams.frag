@@ -87,7 +87,7 @@ void main() {
     rd.xy *= mat2(cos(roll + vec4(0.0, uRotationPhaseY, uRotationPhaseZ, 0.0)));
 
     int samples = clamp(int(uIterations / SAMPLE_STRIDE), 1, MAX_SAMPLES);
-    float weight = uIterations / float(samples) * 0.1;
+    float weight = uIterations / float(samples) * 0.5;
     float travel = iTime * uTimeDepthSpeed;
 
     float z = 0.3;
@@ -110,9 +110,9 @@ void main() {
         float shell = abs(length(cell) - uBubbleRadius);
 
         float stepLen = max(uStepBase + abs(dist) / uStepDivisor, uSafeStepMin) * 3.0;
-        vec3 band = cos(uColorPhase.rgb + z * uColorBandScale + q.z * uColorPhaseScale) + 1.0;
+        vec3 band = cos(uColorPhase.rgb + ripple * uColorBandScale * 4.0 + sin(q.z * 0.4) * uColorPhaseScale * 2.0) + 1.0;
         light += band * (uTunnelGlow / max(wall, uTunnelMin)) / stepLen * weight;
-        light += uHighlightColor.rgb * (uBubbleGlow * 0.2 / max(shell, uBubbleMin)) * weight;
+        light += uHighlightColor.rgb * (uBubbleGlow * 0.1 / max(shell, uBubbleMin)) / stepLen * weight;
         z += stepLen;
     }
     vec3 col = tanh(light * light / max(uExposure, 1.0));
