@@ -58,6 +58,7 @@ bool openDisplay(Player& p) {
 void openAudio(Player& p) {
     const std::string& path = p.config.audioPath;
     if (path.empty()) return;
+    if (p.exporter.active) preferSilentAudioOutput();
     // The audio back end opens the name as given, so hand it the spelling found on disk.
     if (fileExists(path))
         p.audioAvailable =
@@ -107,7 +108,9 @@ void startNative(Player& p) {
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.audioAvailable) {
-        const float audioDuration = p.audio.ready && p.audio.stream ? p.audio.duration : 0.0f;
+        // A WAV file is held as samples rather than streamed; either way the music is open.
+        const bool musicOpen = p.audio.stream != nullptr || p.audio.samples != nullptr;
+        const float audioDuration = p.audio.ready && musicOpen ? p.audio.duration : 0.0f;
         std::printf("[TIMELINE] BASS audio duration=%.3fs; visual/audio delta=%.3fs\n",
                     audioDuration, p.range.end - audioDuration);
         if (p.audio.playFrom(start))
@@ -117,6 +120,7 @@ void startNative(Player& p) {
     }
     std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
     if (p.exporter.active) startExport(p, start);
+    // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     runNativeLoop(p, start);
 }

@@ -97,6 +97,13 @@ bool playSamplesFrom(Mix_Chunk* samples, Mix_Chunk*& view, double position) {
 
 // --- public -----------------------------------------------------------------------------
 
+void preferSilentAudioOutput() {
+    const char* named = SDL_getenv(SDL_HINT_AUDIODRIVER);
+    if (named != nullptr && named[0] != '\0') return;
+    // Override: an empty SDL_AUDIODRIVER names no driver, yet would win over a weaker hint.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+}
+
 bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
     if (!openDevice()) return false;
     Mix_Music* music = openStream(path);

@@ -40,6 +40,11 @@ enum class AudioError : unsigned long {
     FileFormat = 4,    // no decoder accepts the file (unknown format or corrupt data)
 };
 
+// Sends the music to SDL's silent "dummy" output unless SDL_AUDIODRIVER names a driver. For a
+// run that renders faster or slower than real time (frame export): the music is opened and
+// positioned as usual, but nobody should hear it out of step. Call before open().
+void preferSilentAudioOutput();
+
 struct AudioPlayer {
     int32_t state = 0;                // 1 once a stream is open
     bool ready = false;               // device and stream open (set together with state)

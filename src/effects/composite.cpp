@@ -12,7 +12,6 @@
 #include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
-#include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 
 namespace velmora {
@@ -45,31 +44,33 @@ bool equalsIgnoreCase(const std::string& text, const char* word) {
     return i == text.size() && word[i] == '\0';
 }
 
-void deleteMixProgram(GLuint& program) {
-    if (program == 0) return;
-    forgetProgramUniforms(program);
-    gl.glDeleteProgram(program);
-    program = 0;
-}
-
 void setChildClock(EffectInstance& child, float time, int32_t frame) {
     child.time = time;
     child.frame = frame;
 }
 
-// The shared mix pass: texA on unit 0, texB on unit 1, then the caller's uniforms.
-void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height) {
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    gl.glUseProgram(program);
-    gl.glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textureA);
-    setUniformInt(program, "texA", 0);
-    gl.glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, textureB);
-    setUniformInt(program, "texB", 1);
-    gl.glActiveTexture(GL_TEXTURE0);
+// The two children of a blend or a chain, from params[firstKey] and params[secondKey], built in
+// that order. When both have a program they are appended to `children` and true is returned;
+// otherwise both are released and `types` holds the child specs' types for the caller's line.
+bool buildChildPair(const EffectSpec& spec, const char* firstKey, const char* firstSuffix,
+                    const char* secondKey, const char* secondSuffix,
+                    std::vector<EffectInstance>& children, std::string (&types)[2]) {
+    const EffectSpec firstSpec = deriveChildSpec(jsonGet(spec.params, firstKey), spec, firstSuffix);
+    const EffectSpec secondSpec =
+        deriveChildSpec(jsonGet(spec.params, secondKey), spec, secondSuffix);
+    EffectInstance first = createEffectInstance(firstSpec);
+    EffectInstance second = createEffectInstance(secondSpec);
+    if (first.program == 0 || second.program == 0) {
+        types[0] = firstSpec.type;
+        types[1] = secondSpec.type;
+        releaseEffectInstance(first);
+        releaseEffectInstance(second);
+        return false;
+    }
+    children.reserve(2);
+    children.push_back(std::move(first));
+    children.push_back(std::move(second));
+    return true;
 }
 
 void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
@@ -83,24 +84,15 @@ void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
     instance.program = loadMixProgram(spec.baseDir, "blend");
     if (instance.program == 0) return;
 
-    EffectSpec sourceSpec = deriveChildSpec(jsonGet(params, "source"), spec, "source");
-    EffectSpec targetSpec = deriveChildSpec(jsonGet(params, "target"), spec, "target");
-    EffectInstance source = createEffectInstance(sourceSpec);
-    EffectInstance target = createEffectInstance(targetSpec);
-    if (source.program == 0 || target.program == 0) {
-        printf("    [ERROR] Blend child failed: source=%s target=%s\n", sourceSpec.type.c_str(),
-               targetSpec.type.c_str());
-        releaseEffectInstance(source);
-        releaseEffectInstance(target);
-        deleteMixProgram(instance.program);
+    CompositeState& composite = instance.composite;
+    std::string types[2];
+    if (!buildChildPair(spec, "source", "source", "target", "target", composite.children, types)) {
+        printf("    [ERROR] Blend child failed: source=%s target=%s\n", types[0].c_str(),
+               types[1].c_str());
+        releaseProgram(instance.program);
         instance.isBlend = false;
         return;
     }
-
-    CompositeState& composite = instance.composite;
-    composite.children.reserve(2);
-    composite.children.push_back(std::move(source));
-    composite.children.push_back(std::move(target));
     composite.mix.mode = jsonString(jsonGet(params, "mixMode"), "fade");
     composite.mix.params = params;
     BlendTiming timing = blendTiming(params, spec.duration);
@@ -144,7 +136,7 @@ void buildTimelineBlend(EffectInstance& instance, const EffectSpec& spec) {
 
     if (composite.children.empty()) {
         printf("    [ERROR] TimelineBlend has no runnable steps\n");
-        deleteMixProgram(instance.program);
+        releaseProgram(instance.program);
         instance.isTimelineBlend = false;
     }
 }
@@ -160,22 +152,14 @@ void buildChain(EffectInstance& instance, const EffectSpec& spec) {
     // A chain has no program of its own: 1 only marks it usable and never reaches GL.
     instance.program = 1;
 
-    EffectSpec sourceSpec = deriveChildSpec(jsonGet(params, "source"), spec, "source");
-    EffectSpec postSpec = deriveChildSpec(jsonGet(params, "postProcess"), spec, "post");
-    EffectInstance source = createEffectInstance(sourceSpec);
-    EffectInstance post = createEffectInstance(postSpec);
-    if (source.program == 0 || post.program == 0) {
-        printf("    [ERROR] Chain child failed: source=%s post=%s\n", sourceSpec.type.c_str(),
-               postSpec.type.c_str());
-        releaseEffectInstance(source);
-        releaseEffectInstance(post);
+    std::string types[2];
+    if (!buildChildPair(spec, "source", "source", "postProcess", "post",
+                        instance.composite.children, types)) {
+        printf("    [ERROR] Chain child failed: source=%s post=%s\n", types[0].c_str(),
+               types[1].c_str());
         instance.program = 0;
         instance.isChain = false;
-        return;
     }
-    instance.composite.children.reserve(2);
-    instance.composite.children.push_back(std::move(source));
-    instance.composite.children.push_back(std::move(post));
 }
 
 } // namespace
@@ -263,6 +247,15 @@ void buildComposite(EffectInstance& instance, const EffectSpec& spec) {
     }
 }
 
+void beginTargetPass(RenderTarget& target, int32_t width, int32_t height) {
+    ensureRenderTarget(target, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+}
+
 void drawChildToTarget(EffectInstance& child, RenderTarget& target, int32_t width, int32_t height,
                        const InputTexture* input) {
     // NOTE: remembered before the target is (re)made, since making one binds framebuffer 0.
@@ -271,12 +264,7 @@ void drawChildToTarget(EffectInstance& child, RenderTarget& target, int32_t widt
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
 
-    ensureRenderTarget(target, width, height);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    beginTargetPass(target, width, height);
     // The blend state is the parent's: an overlay composite draws its children blended too.
     if (child.isBlend) {
         drawBlend(child, width, height);

@@ -108,6 +108,10 @@ GLuint loadMixProgram(const std::string& baseDir, const char* name);
 // the instance's other fields were set by the caller.
 void buildComposite(EffectInstance& instance, const EffectSpec& spec);
 
+// Makes `target` exactly width x height, binds it with the full viewport, clears it to
+// transparent black and turns the depth test off: the start of every off-screen layer pass.
+void beginTargetPass(RenderTarget& target, int32_t width, int32_t height);
+
 // Draws `child` into `target` (made exactly width x height, cleared to transparent black), with
 // the blend state in force; restores the framebuffer binding and viewport.
 void drawChildToTarget(EffectInstance& child, RenderTarget& target, int32_t width, int32_t height,

@@ -27,13 +27,6 @@ bool isCompositeType(const std::string& type) {
     return type == "blend" || type == "timeline_blend" || type == "chain";
 }
 
-void deleteProgram(GLuint& program) {
-    if (program == 0) return;
-    forgetProgramUniforms(program);
-    gl.glDeleteProgram(program);
-    program = 0;
-}
-
 // Kinds that need more than the shader: each marks its flag only when its set-up succeeded;
 // a failed set-up leaves the instance without a program, so its loader skips it.
 void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
@@ -57,7 +50,7 @@ void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
         ok = setupShapeText(instance.shapeText, spec.params, spec.baseDir);
         instance.isShapeText = ok;
     }
-    if (!ok) deleteProgram(instance.program);
+    if (!ok) releaseProgram(instance.program);
 }
 
 void loadBufferPass(EffectInstance& instance, const EffectSpec& spec,
@@ -281,8 +274,8 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
 void releaseEffectInstance(EffectInstance& instance) {
     // First, so that a chain's placeholder program is cleared before programs are deleted.
     releaseComposite(instance);
-    deleteProgram(instance.program);
-    deleteProgram(instance.bufferProgram);
+    releaseProgram(instance.program);
+    releaseProgram(instance.bufferProgram);
     releaseBitmapText(instance.bitmapText);
     releaseKineticText(instance.kineticText);
     releaseLowerThird(instance.lowerThird);
@@ -290,6 +283,13 @@ void releaseEffectInstance(EffectInstance& instance) {
     releaseRenderTarget(instance.bufferTargetA);
     releaseRenderTarget(instance.bufferTargetB);
     instance = EffectInstance();
+}
+
+void releaseProgram(GLuint& program) {
+    if (program == 0) return;
+    forgetProgramUniforms(program);
+    gl.glDeleteProgram(program);
+    program = 0;
 }
 
 void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,

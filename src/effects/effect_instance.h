@@ -6,9 +6,10 @@
 //
 // Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
 // frame composition does both); own its channel pictures (the image-texture cache does).
-// Ownership: an instance owns its programs, buffer targets and text-effect GL objects. Copying is
-// refused; a value is moved into place after creation, and releaseEffectInstance frees what it
-// owns exactly once. A moved-from instance must simply be dropped, never released.
+// Ownership: an instance owns its programs, buffer targets, text-effect GL objects and, for a
+// composite, its child instances and their render targets. Copying is refused; a value is moved
+// into place after creation, and releaseEffectInstance frees what it owns exactly once (children
+// recursively). A moved-from instance must simply be dropped, never released.
 #pragma once
 
 #include <array>
@@ -98,6 +99,10 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
 // Frees every GL object the instance owns and returns it to the default state. Channel pictures
 // belong to the texture cache and are left alone.
 void releaseEffectInstance(EffectInstance& instance);
+
+// Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Every
+// owner of a program (instances, composites, the blit and transition renderers) releases it here.
+void releaseProgram(GLuint& program);
 
 // iResolution, uResolution, iTime, uTime, iFrame, uAlpha and iMouse of `program` (in use).
 void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,

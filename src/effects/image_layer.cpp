@@ -1,11 +1,10 @@
 #include "effects/image_layer.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "effects/shader_sources.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
-#include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 
 namespace velmora {
@@ -36,9 +35,7 @@ void bindPictureAndDraw(GLuint program, GLuint texture) {
 
 std::string imageFitMode(const JsonValue& params) {
     if (params.type != JsonType::Object) return "stretch";
-    std::string mode = jsonString(jsonGet(params, "fit"), "stretch");
-    for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return mode;
+    return lowercaseType(jsonString(jsonGet(params, "fit"), "stretch"));
 }
 
 ImageFit computeImageFit(std::string_view fitMode, int32_t imageWidth, int32_t imageHeight,
@@ -103,10 +100,7 @@ void blitTexture(GLuint texture, int32_t, int32_t, float alpha) {
 }
 
 void releaseBlitProgram() {
-    if (blitProgram == 0) return;
-    forgetProgramUniforms(blitProgram);
-    gl.glDeleteProgram(blitProgram);
-    blitProgram = 0;
+    releaseProgram(blitProgram);
 }
 
 } // namespace velmora

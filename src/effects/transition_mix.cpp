@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
@@ -53,11 +54,14 @@ TransitionSources findTransitionSources(const std::string& baseDir) {
 }
 
 int32_t transitionEffectId(const std::string& name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const TransitionName& row : kTransitionNames)
-        if (lower == row.name) return row.id;
+    // Called every mix frame: compared in place rather than through a lowercased copy.
+    for (const TransitionName& row : kTransitionNames) {
+        const size_t length = std::strlen(row.name);
+        if (name.size() != length) continue;
+        size_t i = 0;
+        while (i < length && std::tolower(static_cast<unsigned char>(name[i])) == row.name[i]) ++i;
+        if (i == length) return row.id;
+    }
     return 0;
 }
 
@@ -69,6 +73,20 @@ float paramFloat(const JsonValue& params, const char* key, float fallback) {
 int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback) {
     const JsonValue* v = numberParam(params, key);
     return v != nullptr ? jsonInt(*v, fallback) : fallback;
+}
+
+void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    gl.glUseProgram(program);
+    gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureA);
+    setUniformInt(program, "texA", 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textureB);
+    setUniformInt(program, "texB", 1);
+    gl.glActiveTexture(GL_TEXTURE0);
 }
 
 void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,

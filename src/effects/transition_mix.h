@@ -32,6 +32,10 @@ int32_t transitionEffectId(const std::string& name);
 float paramFloat(const JsonValue& params, const char* key, float fallback);
 int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback);
 
+// Starts a mix pass into the bound framebuffer: viewport (0, 0, width, height), depth test and
+// blending off, the program in use, textureA on unit 0 as texA and textureB on unit 1 as texB.
+void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height);
+
 // With the program in use and texA/texB bound to units 0 and 1: sets every mix uniform
 // (progress clamped to [0, 1], the mode, the tuning values from params, the screen size).
 void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,

@@ -5,13 +5,14 @@
 
 #include <cerrno>
 
+#include "platform/fs.h"
+
 namespace velmora {
 
 namespace {
 
 bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return pathKind(path) == PathKind::Directory;
 }
 
 }  // namespace

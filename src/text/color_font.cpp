@@ -6,6 +6,7 @@
 
 #include "platform/image_io.h"
 #include "resources/locator.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -119,18 +120,7 @@ float colorGlyphAdvance(const ColorFont& font, unsigned char c) {
 }
 
 std::string resolveColorFontPath(const std::string& baseDir, const std::string& fontPath) {
-    const std::string path =
-        toNativeSeparators(fontPath.empty() ? kDefaultColorFontPath : fontPath);
-    if (isAbsolutePath(path)) return fileExists(path) ? path : std::string();
-    const std::string candidates[] = {
-        joinPath(baseDir, path),
-        joinPath(joinPath(baseDir, "DemoSceneResources"), path),
-        path,
-    };
-    for (const std::string& candidate : candidates) {
-        if (fileExists(candidate)) return candidate;
-    }
-    return std::string();
+    return findTextAssetFile(baseDir, fontPath.empty() ? kDefaultColorFontPath : fontPath);
 }
 
 std::string resolveColorFontAtlasPath(const std::string& baseDir, const std::string& jsonPath,

@@ -1,4 +1,5 @@
 #include "text/kinetic_text.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -13,20 +14,6 @@ float unitClamp(float v) {
     if (v > 1.0f) return 1.0f;
     if (v < 0.0f) return 0.0f;
     return v;
-}
-
-std::string expandNewlines(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // The first of the keys that holds a number, else element `index` of "position", else fallback.
@@ -51,7 +38,7 @@ KineticTextParams parseKineticTextParams(const JsonValue& params) {
     KineticTextParams p;
     if (params.type != JsonType::Object) return p;
 
-    p.text = expandNewlines(jsonString(jsonGet(params, "text"), p.text.c_str()));
+    p.text = toMultiLineText(jsonString(jsonGet(params, "text"), p.text.c_str()));
     if (p.text.empty()) p.text = "WE ARE THE SIGNAL";
     p.fontPath = jsonString(jsonGet(params, "fontPath"), kDefaultColorFontPath);
     if (p.fontPath.empty()) p.fontPath = kDefaultColorFontPath;

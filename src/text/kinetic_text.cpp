@@ -4,39 +4,13 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "gpu/uniform_cache.h"
+#include "gpu/uniforms.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr GLsizei kTextVertexStride = kTextVertexFloats * sizeof(float);
-
-// Locations come from the per-program uniform cache, so drawing queries none from GL.
-GLint uniformLocation(GLuint program, const char* name) {
-    const UniformInfo* info = uniformInfo(program, name);
-    return info != nullptr ? info->location : -1;
-}
-
-void setInt(GLuint program, const char* name, GLint v) {
-    const GLint loc = uniformLocation(program, name);
-    if (loc >= 0) gl.glUniform1i(loc, v);
-}
-
-void setFloat(GLuint program, const char* name, float v) {
-    const GLint loc = uniformLocation(program, name);
-    if (loc >= 0) gl.glUniform1f(loc, v);
-}
-
-void setVec2(GLuint program, const char* name, float x, float y) {
-    const GLint loc = uniformLocation(program, name);
-    if (loc >= 0) gl.glUniform2f(loc, x, y);
-}
-
-void setVec3(GLuint program, const char* name, float x, float y, float z) {
-    const GLint loc = uniformLocation(program, name);
-    if (loc >= 0) gl.glUniform3f(loc, x, y, z);
-}
 
 const void* byteOffset(size_t offset) {
     return reinterpret_cast<const void*>(offset);
@@ -87,27 +61,27 @@ void drawKineticText(KineticTextState& state, GLuint program, float time, int32_
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, p.blendMode == "additive" ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     gl.glUseProgram(program);
-    setVec2(program, "iResolution", w, h);
-    setInt(program, "uFontTexture", 0);
-    setFloat(program, "uAlpha", p.alpha);
-    setVec2(program, "uTextureTexelSize",
-            1.0f / static_cast<float>(std::max(state.font.textureWidth, 1)),
-            1.0f / static_cast<float>(std::max(state.font.textureHeight, 1)));
+    setUniformVec2(program, "iResolution", w, h);
+    setSampler(program, "uFontTexture", 0);
+    setUniformFloat(program, "uAlpha", p.alpha);
+    setUniformVec2(program, "uTextureTexelSize",
+                   1.0f / static_cast<float>(std::max(state.font.textureWidth, 1)),
+                   1.0f / static_cast<float>(std::max(state.font.textureHeight, 1)));
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state.font.texture);
     gl.glBindVertexArray(state.vertexArray);
 
     if (p.outlineGlowEnabled && p.outlineGlowIntensity > 0.0f && p.outlineGlowRadius > 0.0f &&
         state.glowCount > 0) {
-        setInt(program, "uRenderMode", 1);
-        setVec3(program, "uGlowColor", p.outlineGlowColor[0], p.outlineGlowColor[1],
-                p.outlineGlowColor[2]);
-        setFloat(program, "uGlowIntensity", p.outlineGlowIntensity);
-        setFloat(program, "uGlowRadius", p.outlineGlowRadius);
+        setUniformInt(program, "uRenderMode", 1);
+        setUniformVec3(program, "uGlowColor", p.outlineGlowColor[0], p.outlineGlowColor[1],
+                       p.outlineGlowColor[2]);
+        setUniformFloat(program, "uGlowIntensity", p.outlineGlowIntensity);
+        setUniformFloat(program, "uGlowRadius", p.outlineGlowRadius);
         drawList(state.vertexBuffer, state.glowVertices, state.glowCount);
     }
     if (state.mainCount > 0) {
-        setInt(program, "uRenderMode", 0);
+        setUniformInt(program, "uRenderMode", 0);
         drawList(state.vertexBuffer, state.mainVertices, state.mainCount);
     }
     // Blending stays on: the frame composition sets the blend state of the next layer itself.

@@ -7,6 +7,7 @@
 
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -85,17 +86,7 @@ ShapeTextParams parseShapeTextParams(const JsonValue& params) {
 }
 
 std::string findSvgFile(const std::string& baseDir, const std::string& svgPath) {
-    const std::string path = toNativeSeparators(svgPath);
-    if (isAbsolutePath(path)) return fileExists(path) ? path : std::string();
-    const std::string candidates[] = {
-        joinPath(baseDir, path),
-        joinPath(joinPath(baseDir, "DemoSceneResources"), path),
-        path,
-    };
-    for (const std::string& candidate : candidates) {
-        if (fileExists(candidate)) return candidate;
-    }
-    return std::string();
+    return findTextAssetFile(baseDir, svgPath);
 }
 
 bool rasterizeSvgShape(const ShapeTextParams& params, const std::string& baseDir,

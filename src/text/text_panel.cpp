@@ -47,29 +47,20 @@ void pushVertex(std::vector<PanelVertex>& out, float x, float y, float u, float 
     out.push_back({x, y, u, v, alpha, color.r, color.g, color.b, color.a, mode});
 }
 
+// Two triangles (x0, y0) (x1, y0) (x1, y1) and (x0, y0) (x1, y1) (x0, y1); the top edge y0 takes
+// texture row vTop, the bottom edge vBottom.
+void pushQuad(std::vector<PanelVertex>& out, float x0, float y0, float x1, float y1, float u0,
+              float vTop, float u1, float vBottom, const ColorValue& color, float alpha,
+              float mode) {
+    pushVertex(out, x0, y0, u0, vTop, color, alpha, mode);
+    pushVertex(out, x1, y0, u1, vTop, color, alpha, mode);
+    pushVertex(out, x1, y1, u1, vBottom, color, alpha, mode);
+    pushVertex(out, x0, y0, u0, vTop, color, alpha, mode);
+    pushVertex(out, x1, y1, u1, vBottom, color, alpha, mode);
+    pushVertex(out, x0, y1, u0, vBottom, color, alpha, mode);
+}
+
 } // namespace
-
-std::string toMultiLineText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-std::string toSingleLineText(const std::string& text) {
-    std::string out = toMultiLineText(text);
-    for (char& c : out) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return out;
-}
 
 TextPanelParams parseTextPanelParams(const JsonValue& params, bool creditRoll) {
     TextPanelParams p;
@@ -162,12 +153,7 @@ float panelLineHeight(const ColorFont& font) {
 void pushPanelQuad(std::vector<PanelVertex>& out, float x, float y, float w, float h,
                    const ColorValue& color, float alpha) {
     if (!(w > 0.0f && h > 0.0f && alpha > 0.0f)) return;
-    pushVertex(out, x, y, 0.0f, 0.0f, color, alpha, 0.0f);
-    pushVertex(out, x + w, y, 0.0f, 0.0f, color, alpha, 0.0f);
-    pushVertex(out, x + w, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
-    pushVertex(out, x, y, 0.0f, 0.0f, color, alpha, 0.0f);
-    pushVertex(out, x + w, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
-    pushVertex(out, x, y + h, 0.0f, 0.0f, color, alpha, 0.0f);
+    pushQuad(out, x, y, x + w, y + h, 0.0f, 0.0f, 0.0f, 0.0f, color, alpha, 0.0f);
 }
 
 float measurePanelText(const ColorFont& font, const TextPanelParams& params,
@@ -223,13 +209,8 @@ void drawPanelText(std::vector<PanelVertex>& out, const ColorFont& font,
         const auto found = font.glyphs.find(c);
         if (found == font.glyphs.end()) continue;
         const ColorGlyph& g = found->second;
-        const float x1 = penX + glyphW, y1 = penY + glyphH;
-        pushVertex(out, penX, penY, g.uMin, g.vMax, tint, alpha, 1.0f);
-        pushVertex(out, x1, penY, g.uMax, g.vMax, tint, alpha, 1.0f);
-        pushVertex(out, x1, y1, g.uMax, g.vMin, tint, alpha, 1.0f);
-        pushVertex(out, penX, penY, g.uMin, g.vMax, tint, alpha, 1.0f);
-        pushVertex(out, x1, y1, g.uMax, g.vMin, tint, alpha, 1.0f);
-        pushVertex(out, penX, y1, g.uMin, g.vMin, tint, alpha, 1.0f);
+        pushQuad(out, penX, penY, penX + glyphW, penY + glyphH, g.uMin, g.vMax, g.uMax, g.vMin,
+                 tint, alpha, 1.0f);
         penX += scale * g.advance + params.tracking;
     }
 }

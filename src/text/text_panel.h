@@ -15,6 +15,7 @@
 #include "config/json.h"
 #include "text/color_font.h"
 #include "text/color_value.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -83,11 +84,6 @@ struct TextPanelParams {
 // Reads the overlay's params. A params value that is not an object keeps every default and
 // leaves the credit entries empty; otherwise an empty entry list gets two default entries.
 TextPanelParams parseTextPanelParams(const JsonValue& params, bool creditRoll);
-
-// Text conversions of the params: the two bytes '\\' 'n' become a newline; the single-line form
-// then turns newlines and carriage returns into spaces.
-std::string toMultiLineText(const std::string& text);
-std::string toSingleLineText(const std::string& text);
 
 // One vertex of the overlays: 40 bytes, attribute 0 = (x, y), 1 = (u, v), 2 = alpha,
 // 3 = (r, g, b, a), 4 = mode (0 solid colour, 1 glyph sampled from the font texture).

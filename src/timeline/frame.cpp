@@ -101,12 +101,7 @@ void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, 
 
 void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList& overlays, float t,
                          float dt, int32_t width, int32_t height) {
-    ensureRenderTarget(target, width, height);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    beginTargetPass(target, width, height);
     drawEntries(list, overlays, t, dt, width, height);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/effect_instance.h"
 #include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
-#include "gpu/uniform_cache.h"
-#include "gpu/uniforms.h"
 
 namespace velmora {
 
@@ -34,29 +33,13 @@ void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, fl
     if (renderer.program == 0 || renderer.first.texture == 0 || renderer.second.texture == 0)
         return;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    gl.glUseProgram(renderer.program);
-
-    gl.glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, renderer.first.texture);
-    setUniformInt(renderer.program, "texA", 0);
-    gl.glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, renderer.second.texture);
-    setUniformInt(renderer.program, "texB", 1);
-    gl.glActiveTexture(GL_TEXTURE0);
-
+    beginMixPass(renderer.program, renderer.first.texture, renderer.second.texture, width, height);
     setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height);
     drawFullscreenQuad();
 }
 
 void releaseTransitionRenderer(TransitionRenderer& renderer) {
-    if (renderer.program != 0) {
-        forgetProgramUniforms(renderer.program);
-        gl.glDeleteProgram(renderer.program);
-        renderer.program = 0;
-    }
+    releaseProgram(renderer.program);
     releaseRenderTarget(renderer.first);
     releaseRenderTarget(renderer.second);
 }

@@ -99,6 +99,21 @@ TEST(PlayerExport, StartOptionBeginsInsideTheShow) {
     EXPECT_TRUE(near(readFrame(out, 0).at(5, 5), kBlue));
 }
 
+// An export runs faster or slower than real time, so its music goes to SDL's silent output
+// when SDL_AUDIODRIVER names no driver, rather than to a sound card that may not be there.
+TEST(PlayerExport, MusicGoesToTheSilentOutput) {
+    const std::string dir = makeTempDir("music");
+    std::ofstream(dir + "/config.json")
+        << "{ \"audio\": { \"path\": \"" << fixture("music-formats") << "/tone.ogg\" },"
+        << " \"entries\": [ { \"type\": \"nothing\", \"duration\": 1 } ] }";
+    PlayerRun run = runPlayer(
+        {"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"},
+        {"SDL_AUDIODRIVER="});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[AUDIO] BASS_Init failed"), 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[AUDIO] BASS ready: "), 1) << run.joined();
+}
+
 TEST(PlayerStartup, MissingOrEmptyConfigurationStops) {
     PlayerRun missing = runPlayer({"no-such-config.json"});
     EXPECT_EQ(missing.exitCode, 1);

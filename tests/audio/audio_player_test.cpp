@@ -352,6 +352,27 @@ TEST_F(AudioPlayerTest, DummyDriverOpensAndPlays) {
     EXPECT_TRUE(player_.playFrom(1.0f));
 }
 
+// Frame export asks for silent output; only a driver named in SDL_AUDIODRIVER wins over that.
+TEST_F(AudioPlayerTest, SilentOutputIsPreferredUnlessADriverIsNamed) {
+    struct Case {
+        const char* named; // null: SDL_AUDIODRIVER unset
+        const char* driver;
+    };
+    const Case cases[] = {{"disk", "disk"}, {"", "dummy"}, {nullptr, "dummy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named ? c.named : "(unset)");
+        if (c.named)
+            setenv("SDL_AUDIODRIVER", c.named, 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        preferSilentAudioOutput();
+        ASSERT_TRUE(player_.open(track_, 1.0f, 0.0f));
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), c.driver);
+        player_.close();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+}
+
 TEST_F(AudioPlayerTest, ClosedPlayerRefusesPlayAndCloseIsRepeatable) {
     EXPECT_FALSE(player_.playFrom(0.0f));
     player_.close();

@@ -70,9 +70,13 @@ class EffectRenderTest : public test::GlTest {
     }
 
     GLuint solidTexture(int32_t width, int32_t height, Rgba c) {
-        std::vector<uint8_t> pixels;
-        for (int32_t i = 0; i < width * height; ++i)
-            pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = c.r;
+            pixels[i + 1] = c.g;
+            pixels[i + 2] = c.b;
+            pixels[i + 3] = c.a;
+        }
         textures_.push_back(test::makeTexture(width, height, pixels));
         return textures_.back();
     }

@@ -28,9 +28,15 @@ struct Color {
     float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
 };
 
-Color rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-Color operator+(Color x, Color y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a}; }
-Color operator*(Color x, float s) { return {x.r * s, x.g * s, x.b * s, x.a}; }
+Color rgb(float r, float g, float b) {
+    return {r, g, b, 1.0f};
+}
+Color operator+(Color x, Color y) {
+    return {x.r + y.r, x.g + y.g, x.b + y.b, x.a};
+}
+Color operator*(Color x, float s) {
+    return {x.r * s, x.g * s, x.b * s, x.a};
+}
 Color lerp(Color x, Color y, float t) {
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
             x.a + (y.a - x.a) * t};
@@ -64,12 +70,16 @@ using Polygon = std::vector<velmora_tools::MarkPoint>;
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 float smoothstep(float a, float b, float v) {
     const float t = clamp01((v - a) / (b - a));
     return t * t * (3.0f - 2.0f * t);
 }
-float fractf(float v) { return v - std::floor(v); }
+float fractf(float v) {
+    return v - std::floor(v);
+}
 
 uint32_t hashInt(uint32_t x) {
     x ^= x >> 16;
@@ -137,8 +147,8 @@ Mask rasterize(const std::vector<Polygon>& polygons, int width, int height) {
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             // Sample sx sits at (sx + 0.5) / kSub; take those inside [a, b).
             const int first = std::max(0, static_cast<int>(std::ceil(crossings[i] * kSub - 0.5f)));
-            const int last = std::min(width * kSub,
-                                      static_cast<int>(std::ceil(crossings[i + 1] * kSub - 0.5f)));
+            const int last =
+                std::min(width * kSub, static_cast<int>(std::ceil(crossings[i + 1] * kSub - 0.5f)));
             for (int sx = first; sx < last; ++sx) {
                 mask.values[static_cast<size_t>(row) * width + sx / kSub] += 1.0f / (kSub * kSub);
             }
@@ -200,8 +210,8 @@ void addStars(Image& img, float density, uint32_t seed, float maxY = 1.0f) {
             const float h = hash2(x, y, seed);
             if (h < density) {
                 const float b = 0.4f + 0.6f * hash2(x, y, seed + 7u);
-                const Color tint = lerp(rgb(0.7f, 0.8f, 1.0f), rgb(1.0f, 0.9f, 0.75f),
-                                        hash2(x, y, seed + 9u));
+                const Color tint =
+                    lerp(rgb(0.7f, 0.8f, 1.0f), rgb(1.0f, 0.9f, 0.75f), hash2(x, y, seed + 9u));
                 img.at(x, y) = img.at(x, y) + tint * b;
                 if (b > 0.9f) {
                     for (int k = -2; k <= 2; ++k) {
@@ -253,13 +263,16 @@ Image drawLogo() {
             // A faint floor grid under the mark.
             if (y > h * 0.7f) {
                 const float depth = (y - h * 0.7f) / (h * 0.3f);
-                const float gx = std::fabs(fractf((x - w * 0.5f) / (40.0f + 600.0f * (1.0f - depth)) * 8.0f) - 0.5f);
+                const float gx = std::fabs(
+                    fractf((x - w * 0.5f) / (40.0f + 600.0f * (1.0f - depth)) * 8.0f) - 0.5f);
                 const float gy = std::fabs(fractf(std::sqrt(depth) * 6.0f) - 0.5f);
-                const float line = std::max(smoothstep(0.45f, 0.5f, gx), smoothstep(0.44f, 0.5f, gy));
+                const float line =
+                    std::max(smoothstep(0.45f, 0.5f, gx), smoothstep(0.44f, 0.5f, gy));
                 bg = bg + rgb(0.6f, 0.15f, 0.8f) * (line * depth * 0.35f);
             }
             const float g = glow.at(x, y);
-            Color c = bg + rgb(0.15f, 0.55f, 1.0f) * (g * 0.9f) + rgb(0.9f, 0.2f, 0.8f) * (g * g * 0.6f);
+            Color c =
+                bg + rgb(0.15f, 0.55f, 1.0f) * (g * 0.9f) + rgb(0.9f, 0.2f, 0.8f) * (g * g * 0.6f);
             const float m = mark.at(x, y);
             if (m > 0.0f) c = lerp(c, chrome(clamp01((y - top) / (bottom - top))), m);
             img.at(x, y) = c;
@@ -273,9 +286,8 @@ Image drawTile() {
     Image img(w, h);
     // The emblem alone is 140 x 160 mark units; it fills most of a cell.
     const float scale = 0.62f;
-    const Mask emblem = rasterize(markPolygons(scale, 64.0f - 70.0f * scale, 64.0f - 80.0f * scale,
-                                               true),
-                                  cell, cell);
+    const Mask emblem = rasterize(
+        markPolygons(scale, 64.0f - 70.0f * scale, 64.0f - 80.0f * scale, true), cell, cell);
     const Mask shade = blur(emblem, 3);
     const Color pairs[4][2] = {{rgb(0.05f, 0.35f, 0.45f), rgb(0.3f, 1.0f, 0.95f)},
                                {rgb(0.3f, 0.05f, 0.4f), rgb(1.0f, 0.45f, 0.95f)},
@@ -291,7 +303,8 @@ Image drawTile() {
             const float edge = std::min(ex, ey);
             Color c = lerp(base, base * 1.6f, 1.0f - (cx + cy) / (2.0f * cell));
             if (edge < 6.0f) {
-                const bool lit = (cx < cell - 1 - cx && ex <= ey) || (cy < cell - 1 - cy && ey < ex);
+                const bool lit =
+                    (cx < cell - 1 - cx && ex <= ey) || (cy < cell - 1 - cy && ey < ex);
                 c = lit ? lerp(c, hi, 0.6f) : c * 0.45f;
             }
             const float stripes = 0.5f + 0.5f * std::sin((cx - cy) * 0.35f);
@@ -315,7 +328,8 @@ Image drawNebula() {
             const float warp = fbm(u * 2.0f, v * 2.0f, 11u, 4);
             const float n1 = fbm(u * 2.5f + warp * 1.8f, v * 2.5f - warp, 23u, 6);
             const float n2 = fbm(u * 4.0f - warp, v * 4.0f + warp * 1.3f, 37u, 5);
-            const float band = std::exp(-std::pow((v - 0.5f - 0.18f * std::sin(u * 1.7f)) * 2.6f, 2.0f));
+            const float band =
+                std::exp(-std::pow((v - 0.5f - 0.18f * std::sin(u * 1.7f)) * 2.6f, 2.0f));
             const float dust = smoothstep(0.35f, 0.8f, n1) * (0.35f + 0.9f * band);
             const float hot = smoothstep(0.55f, 0.85f, n2) * band;
             Color c = rgb(0.01f, 0.01f, 0.03f);
@@ -350,18 +364,22 @@ Image drawPoster() {
                 if (r < radius && !gap) {
                     c = lerp(rgb(1.0f, 0.95f, 0.4f), rgb(1.0f, 0.25f, 0.55f), local);
                 }
-                c = c + rgb(1.0f, 0.4f, 0.5f) * (std::exp(-std::max(r - radius, 0.0f) / 40.0f) * 0.25f);
+                c = c +
+                    rgb(1.0f, 0.4f, 0.5f) * (std::exp(-std::max(r - radius, 0.0f) / 40.0f) * 0.25f);
                 // Mountains in front of the sun.
                 const float ridge = horizon - 60.0f * fbm(x / 90.0f, 3.0f, 5u, 4) -
                                     70.0f * std::exp(-std::pow((x - w * 0.25f) / 70.0f, 2.0f));
-                if (y > ridge) c = lerp(rgb(0.08f, 0.02f, 0.15f), rgb(0.25f, 0.05f, 0.3f), (y - ridge) / 80.0f);
+                if (y > ridge)
+                    c = lerp(rgb(0.08f, 0.02f, 0.15f), rgb(0.25f, 0.05f, 0.3f),
+                             (y - ridge) / 80.0f);
             } else {
                 const float depth = (y - horizon) / (h - horizon);
                 c = lerp(rgb(0.05f, 0.0f, 0.1f), rgb(0.1f, 0.02f, 0.2f), depth);
                 const float persp = (x - w * 0.5f) / (0.05f + depth);
                 const float gx = std::fabs(fractf(persp / 80.0f) - 0.5f);
                 const float gy = std::fabs(fractf(1.0f / (depth + 0.08f) * 1.5f) - 0.5f);
-                const float line = std::max(smoothstep(0.46f, 0.5f, gx), smoothstep(0.4f, 0.5f, gy));
+                const float line =
+                    std::max(smoothstep(0.46f, 0.5f, gx), smoothstep(0.4f, 0.5f, gy));
                 c = c + rgb(1.0f, 0.2f, 0.85f) * (line * (0.3f + depth));
             }
             img.at(x, y) = c;
@@ -402,8 +420,10 @@ Image drawPlanet() {
                 const float lat = dy * 0.9f + 0.1f * fbm(dx * 4.0f, dy * 4.0f, 3u, 4);
                 const float bands = 0.5f + 0.5f * std::sin(lat * 14.0f);
                 Color c = lerp(rgb(0.15f, 0.25f, 0.6f), rgb(0.35f, 0.85f, 0.95f), bands);
-                c = lerp(c, rgb(0.85f, 0.4f, 0.75f), smoothstep(0.6f, 0.9f, fbm(dx * 3.0f + 5.0f, dy * 9.0f, 9u, 4)) * 0.6f);
-                c = c * (0.08f + 1.1f * light) + rgb(0.3f, 0.6f, 1.0f) * (std::pow(1.0f - z, 3.0f) * 0.8f);
+                c = lerp(c, rgb(0.85f, 0.4f, 0.75f),
+                         smoothstep(0.6f, 0.9f, fbm(dx * 3.0f + 5.0f, dy * 9.0f, 9u, 4)) * 0.6f);
+                c = c * (0.08f + 1.1f * light) +
+                    rgb(0.3f, 0.6f, 1.0f) * (std::pow(1.0f - z, 3.0f) * 0.8f);
                 // The ring's shadow across the globe.
                 if (std::fabs(ry) < 0.5f && !ringFront) c = c * 0.8f;
                 const float edge = smoothstep(1.0f, 0.985f, std::sqrt(d2));
@@ -419,7 +439,8 @@ Image drawPlanet() {
                 out.a = alpha;
             }
             // A soft atmosphere halo.
-            const float halo = std::exp(-std::max(std::sqrt(d2) - 1.0f, 0.0f) * 10.0f) * (d2 >= 1.0f ? 0.6f : 0.0f);
+            const float halo = std::exp(-std::max(std::sqrt(d2) - 1.0f, 0.0f) * 10.0f) *
+                               (d2 >= 1.0f ? 0.6f : 0.0f);
             if (halo > 0.0f && out.a < 1.0f) {
                 const float alpha = out.a + halo * (1.0f - out.a);
                 out = lerp(rgb(0.3f, 0.7f, 1.0f), out, out.a / std::max(alpha, 1e-4f));
@@ -449,8 +470,10 @@ Image drawCity() {
     for (int r = 0; r < 3; ++r) {
         int x = 0, id = 0;
         while (x < w) {
-            const float bw = rows[r].minW + (rows[r].maxW - rows[r].minW) * hash2(id, r, rows[r].seed);
-            const float bh = rows[r].minH + (rows[r].maxH - rows[r].minH) * hash2(id, r, rows[r].seed + 1u);
+            const float bw =
+                rows[r].minW + (rows[r].maxW - rows[r].minW) * hash2(id, r, rows[r].seed);
+            const float bh =
+                rows[r].minH + (rows[r].maxH - rows[r].minH) * hash2(id, r, rows[r].seed + 1u);
             for (int k = x; k < std::min(w, x + static_cast<int>(bw)); ++k) {
                 skyline[static_cast<size_t>(r) * w + k] = rows[r].base - bh;
                 building[static_cast<size_t>(r) * w + k] = id;
@@ -466,7 +489,9 @@ Image drawCity() {
             Color c = lerp(rgb(0.02f, 0.02f, 0.08f), rgb(0.45f, 0.12f, 0.4f), t * t * t);
             const float mdx = x - w * 0.78f, mdy = sy - h * 0.2f;
             const float md = std::sqrt(mdx * mdx + mdy * mdy);
-            if (md < 36.0f) c = lerp(rgb(1.0f, 0.95f, 0.85f), rgb(0.9f, 0.8f, 0.7f), fbm(x / 10.0f, sy / 10.0f, 4u, 3));
+            if (md < 36.0f)
+                c = lerp(rgb(1.0f, 0.95f, 0.85f), rgb(0.9f, 0.8f, 0.7f),
+                         fbm(x / 10.0f, sy / 10.0f, 4u, 3));
             c = c + rgb(0.5f, 0.4f, 0.6f) * (std::exp(-std::max(md - 36.0f, 0.0f) / 60.0f) * 0.3f);
             for (int r = 0; r < 3; ++r) {
                 if (sy >= skyline[static_cast<size_t>(r) * w + x] && sy < water) {
@@ -482,7 +507,8 @@ Image drawCity() {
                 }
             }
             if (y >= water) {
-                const float ripple = 0.75f + 0.25f * std::sin(y * 1.3f + 4.0f * fbm(x / 40.0f, y / 6.0f, 8u, 3));
+                const float ripple =
+                    0.75f + 0.25f * std::sin(y * 1.3f + 4.0f * fbm(x / 40.0f, y / 6.0f, 8u, 3));
                 c = c * (0.55f * ripple) + rgb(0.0f, 0.02f, 0.06f);
             }
             img.at(x, y) = c;
@@ -500,12 +526,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string dir = argv[1];
-    const bool ok = writePng(dir + "/Logo.png", drawLogo()) &&
-                    writePng(dir + "/tile.png", drawTile()) &&
-                    writePng(dir + "/nebula.png", drawNebula()) &&
-                    writePng(dir + "/poster.png", drawPoster()) &&
-                    writePng(dir + "/planet.png", drawPlanet()) &&
-                    writePng(dir + "/city.png", drawCity());
+    const bool ok =
+        writePng(dir + "/Logo.png", drawLogo()) && writePng(dir + "/tile.png", drawTile()) &&
+        writePng(dir + "/nebula.png", drawNebula()) &&
+        writePng(dir + "/poster.png", drawPoster()) &&
+        writePng(dir + "/planet.png", drawPlanet()) && writePng(dir + "/city.png", drawCity());
     if (!ok) {
         printf("[ERROR] cannot write the pictures under %s\n", dir.c_str());
         return 1;

@@ -86,8 +86,8 @@ MarkPart letterV(int i) {
 }
 
 MarkPart letterE(int i) {
-    return {"letter-e", {polygon(at(i), {0, 0, 100, 0, 100, 22, 24, 22, 24, 49, 84, 49, 84, 71, 24,
-                                         71, 24, 98, 100, 98, 100, 120, 0, 120})}};
+    return {"letter-e", {polygon(at(i), {0,  0,  100, 0,  100, 22, 24,  22, 24,  49,  84, 49,
+                                         84, 71, 24,  71, 24,  98, 100, 98, 100, 120, 0,  120})}};
 }
 
 MarkPart letterL(int i) {
@@ -95,8 +95,8 @@ MarkPart letterL(int i) {
 }
 
 MarkPart letterM(int i) {
-    return {"letter-m", {polygon(at(i), {0, 120, 0, 0, 24, 0, 50, 50, 76, 0, 100, 0, 100, 120, 76,
-                                         120, 76, 46, 56, 84, 44, 84, 24, 46, 24, 120})}};
+    return {"letter-m", {polygon(at(i), {0,  120, 0,  0,  24, 0,  50, 50, 76, 0,  100, 0,  100, 120,
+                                         76, 120, 76, 46, 56, 84, 44, 84, 24, 46, 24,  120})}};
 }
 
 MarkPart letterO(int i) {

@@ -141,7 +141,7 @@ void main() {
     vec2 f = rd.xy / max(rd.z, 0.2);
     float flame = sin(f.x * uFlameFrequency1 * 0.3 + sin(f.y * uFlameFrequency2 * 0.3 - t * 2.0)) *
                   0.5 + 0.5;
-    flame *= smoothstep(0.8, -0.6, f.y + 0.3 * sin(t * uFlameFrequency3 * 0.2 + f.x * 2.0));
+    flame *= 1.0 - smoothstep(-0.6, 0.8, f.y + 0.3 * sin(t * uFlameFrequency3 * 0.2 + f.x * 2.0));
     vec3 background = mix(uHeightColor, vec3(0.6, 0.9, 1.0), flame) * flame * flame *
                       uBackgroundIntensity * 0.3 + uBlueColor * 0.02;
 
@@ -154,7 +154,7 @@ void main() {
         // The finer gyroid carves grooves into the shading.
         vec3 q2 = pos * uGyroidScale2 * WORLD;
         float g2 = dot(sin(q2), cos(q2.zxy)) - uGyroidBias2;
-        float carve = 1.0 - uSubtractStrength * 0.3 * smoothstep(0.4, 0.0, abs(g2));
+        float carve = 1.0 - uSubtractStrength * 0.3 * (1.0 - smoothstep(0.0, 0.4, abs(g2)));
 
         vec3 L = normalize(vec3(-0.4, 0.8, -0.3));
         float diff = pow(0.5 + 0.5 * dot(n, L), uSurfaceContrast);
@@ -168,7 +168,7 @@ void main() {
         vec3 c2 = cos(pos.yzx * uCrackScale2 * WORLD * 2.0 - t * uCrackSpeed2);
         float field = abs(dot(c1, c2));
         float width = max(uCrackBaseWidth + uCrackNormalWidth * (1.0 - abs(n.y)) * 1.5, 0.0) + 0.01;
-        float crack = smoothstep(width + uMaskWidth * 0.4, width, field);
+        float crack = 1.0 - smoothstep(width, width + uMaskWidth * 0.4, field);
         float pulse = 0.6 + 0.4 * sin(t * uCrackPulse + pos.z);
         col += mix(uHeightColor, vec3(0.7, 0.95, 1.0), 0.5) * crack * pulse * uCrackIntensity * 0.15;
 

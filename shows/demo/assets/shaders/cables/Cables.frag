@@ -142,7 +142,7 @@ void main() {
         // Tilt the normal along the braid so the highlight follows the twist.
         n = normalize(n + vec3(0.0, 0.35 * sin(twist + pos.y), 0.0));
         float diff = pow(0.5 + 0.5 * dot(n, L), uDiffusePower);
-        float spec = pow(max(dot(reflect(rd, n), L), 0.0), uSpecularPower) * uSpecularIntensity;
+        float shine = pow(max(dot(reflect(rd, n), L), 0.0), uSpecularPower) * uSpecularIntensity;
         float rim = pow(1.0 - abs(dot(n, rd)), 3.0);
         vec2 inward = -normalize(bestCentre + 1e-4);
         float facing = max(dot(n.xz, inward), 0.0);
@@ -151,7 +151,7 @@ void main() {
         // Every third cable is sheathed in the cool colour.
         vec3 sheath = mod(bestIndex, 3.0) < 1.0 ? uCoolColor * 0.8 : uWarmColor;
         col = sheath * diff * ao + uCoolColor * uCoolIntensity * rim * 0.25;
-        col += vec3(spec);
+        col += vec3(shine);
         col += uAccentColor * core;
         depth = best;
     }

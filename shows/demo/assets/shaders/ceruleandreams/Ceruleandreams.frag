@@ -65,7 +65,7 @@ uniform float uBubbleGlow;
 uniform float uExposure;
 
 // One march sample here stands for this many samples of the full-quality march.
-const float SAMPLE_STRIDE = 16.0;
+const float SAMPLE_STRIDE = 20.0;
 const int MAX_SAMPLES = 12;
 const int MAX_OCTAVES = 6;
 
@@ -91,6 +91,10 @@ void main() {
     float travel = iTime * uTimeDepthSpeed;
 
     float z = 0.3;
+    // The wall's glow is gathered as one brightness and a glow-weighted colour phase; the colour
+    // bands are resolved once at the end.
+    float wallLight = 0.0;
+    float phase = 0.0;
     vec3 light = vec3(0.0);
     for (int i = 0; i < MAX_SAMPLES; ++i) {
         if (i >= samples) break;
@@ -110,11 +114,18 @@ void main() {
         float shell = abs(length(cell) - uBubbleRadius);
 
         float stepLen = max(uStepBase + abs(dist) / uStepDivisor, uSafeStepMin) * 3.0;
-        vec3 band = cos(uColorPhase.rgb + ripple * uColorBandScale * 4.0 + sin(q.z * 0.4) * uColorPhaseScale * 2.0) + 1.0;
-        light += band * (uTunnelGlow / max(wall, uTunnelMin)) / stepLen * weight;
+        float glow = (uTunnelGlow / max(wall, uTunnelMin)) / stepLen * weight;
+        wallLight += glow;
+        phase += glow * (ripple * uColorBandScale * 4.0 + z * uColorPhaseScale * 0.5);
         light += uHighlightColor.rgb * (uBubbleGlow * 0.1 / max(shell, uBubbleMin)) / stepLen * weight;
         z += stepLen;
     }
+    // Shifted so the typical depth of the wall sits in the blue part of the palette.
+    vec3 band = cos(uColorPhase.rgb + phase / max(wallLight, 1e-4) - 0.6) + 1.0;
+    light += band * wallLight;
+    // A warm light far down the tunnel, breathing slowly.
+    float far = exp(-dot(w, w) * 20.0) * (0.8 + 0.2 * sin(iTime * 1.3));
+    light += uHighlightColor.rgb * far * weight * 70.0;
     vec3 col = tanh(light * light / max(uExposure, 1.0));
     fragColor = vec4(col, uAlpha);
 }

@@ -32,15 +32,21 @@ void main() {
     vec2 q = p - centre;
     q = mat2(cos(sway), sin(sway), -sin(sway), cos(sway)) * q / size;
 
+    // Nothing of the creature reaches this far: leave the pixel untouched and skip the work.
+    if (abs(q.x) > 1.9 || q.y > 1.2 || q.y < -3.4) {
+        fragColor = vec4(0.0);
+        return;
+    }
+
     // The bell pulses: it flattens and widens as it pushes, then relaxes.
     float beat = 0.5 + 0.5 * sin(t * 2.2);
     vec2 b = q / vec2(1.0 + 0.15 * beat, 0.8 - 0.12 * beat);
     float bell = length(b);
     float top = step(-0.15, b.y);
     float shell = exp(-abs(bell - 1.0) * 18.0) * top;
-    float inner = smoothstep(1.0, 0.2, bell) * top * 0.35;
-    float ribs = pow(0.5 + 0.5 * cos(atan(b.x, b.y) * 9.0), 6.0) * smoothstep(1.05, 0.4, bell) * smoothstep(0.1, 0.5, bell) * top;
-    float rim = exp(-abs(b.y + 0.15) * 25.0) * smoothstep(1.0, 0.8, abs(b.x));
+    float inner = (1.0 - smoothstep(0.2, 1.0, bell)) * top * 0.35;
+    float ribs = pow(0.5 + 0.5 * cos(atan(b.x, b.y) * 9.0), 6.0) * (1.0 - smoothstep(0.4, 1.05, bell)) * smoothstep(0.1, 0.5, bell) * top;
+    float rim = exp(-abs(b.y + 0.15) * 25.0) * (1.0 - smoothstep(0.8, 1.0, abs(b.x)));
 
     // Tentacles hang from the rim and wave with a lag that grows with their length.
     float tentacles = 0.0;
@@ -53,7 +59,7 @@ void main() {
         float wave = sin(depth * 4.0 - t * 2.5 + fi * 1.7) * 0.18 * depth;
         float dx = abs(q.x - x0 * (1.0 - 0.25 * depth) - wave);
         float len = 2.2 + 0.8 * sin(fi * 2.3);
-        float along = smoothstep(len, 0.0, depth) * step(0.0, below);
+        float along = (1.0 - smoothstep(0.0, len, depth)) * step(0.0, below);
         tentacles += exp(-dx * 30.0) * along;
         tips += exp(-dx * 12.0) * along * smoothstep(0.4, 1.0, depth / len);
     }

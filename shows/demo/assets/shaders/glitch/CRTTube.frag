@@ -1,6 +1,6 @@
 #version 330 core
-// The picture on channel 0 seen on a curved cathode-ray tube: bulging glass, scanlines, an
-// aperture grille, a soft glow, a dark rim and the slow roll of a refresh bar.
+// The picture on channel 0 seen on a curved cathode-ray tube: bulging glass, scanlines, a soft
+// glow, a dark rim and the slow roll of a refresh bar.
 //   uCurve    how much the glass bulges (default 0.12)
 //   uScan     scanline darkness, 0..1 (default 0.45)
 in vec2 vUV;
@@ -28,13 +28,8 @@ void main() {
     col += 0.15 * col * col;
     float lines = 0.5 + 0.5 * cos(uv.y * iResolution.y * 3.14159);
     col *= 1.0 - scan * (1.0 - lines) * 0.8;
-    // Aperture grille: every pixel column favours one of the three colours.
-    int column = int(mod(gl_FragCoord.x, 3.0));
-    vec3 mask = vec3(0.75);
-    mask[column] = 1.15;
-    col *= mask;
     // The refresh bar rolling up and the dark rim of the tube.
-    col *= 1.0 + 0.08 * smoothstep(0.1, 0.0, abs(fract(uv.y - iTime * 0.25) - 0.5));
+    col *= 1.0 + 0.08 * (1.0 - smoothstep(0.0, 0.1, abs(fract(uv.y - iTime * 0.25) - 0.5)));
     vec2 edge = smoothstep(vec2(0.0), vec2(0.04), uv) * smoothstep(vec2(0.0), vec2(0.04), 1.0 - uv);
     col *= edge.x * edge.y * (1.0 - 0.25 * dot(c, c));
     fragColor = vec4(col, uAlpha);

@@ -24,7 +24,7 @@ void main() {
 
     // The tracking band: a strip that drifts down and tears the lines inside it.
     float bandPos = fract(t * 0.13);
-    float band = smoothstep(0.06, 0.0, abs(uv.y - (1.0 - bandPos)));
+    float band = 1.0 - smoothstep(0.0, 0.06, abs(uv.y - (1.0 - bandPos)));
     float line = floor(uv.y * iResolution.y);
     float jitter = (hash12(vec2(line, floor(t * 30.0))) - 0.5) * 0.004;
     float wobble = sin(uv.y * 40.0 + t * 6.0) * 0.0015 + jitter;
@@ -37,9 +37,10 @@ void main() {
     vec3 chroma = smear - dot(smear, vec3(0.299, 0.587, 0.114));
     vec3 col = luma + chroma * 1.1;
 
-    // Snow, stronger in the band, and a slightly crushed, warm tape look.
+    // Snow inside the band and a few stray specks elsewhere, then a slightly crushed, warm tape
+    // look.
     float snow = hash12(gl_FragCoord.xy + fract(t * 37.0) * 500.0);
-    col += (snow - 0.5) * (0.08 + 0.5 * band) * amount;
+    col += (snow - 0.5) * 0.6 * band * amount + step(0.998, snow) * 0.5 * amount;
     col = mix(col, col * vec3(1.05, 0.95, 1.1), 0.5 * amount);
     col *= 0.92 + 0.08 * sin(gl_FragCoord.y * 1.5708);
     fragColor = vec4(clamp(col, 0.0, 1.0), uAlpha);

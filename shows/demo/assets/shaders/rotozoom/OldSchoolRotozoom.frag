@@ -2,7 +2,7 @@
 // The old-school rotozoomer: the picture on channel 0 tiled over an endless plane that spins,
 // breathes in and out and ripples, lit by copper bars rolling up the screen.
 //   uSpin    turns per second of the plane (default 0.06)
-//   uZoom    average number of tiles across the screen height (default 2.5)
+//   uZoom    average number of tiles across the screen height (default 1.4)
 //   uWobble  strength of the sine ripple (default 0.08)
 //   uCopper  strength of the rolling copper bars (0..1)
 in vec2 vUV;
@@ -22,12 +22,12 @@ const float TAU = 6.2831853;
 void main() {
     vec2 p = (gl_FragCoord.xy - 0.5 * iResolution.xy) / iResolution.y;
     float spin = (uSpin == 0.0) ? 0.06 : uSpin;
-    float zoom = (uZoom == 0.0) ? 2.5 : uZoom;
+    float zoom = (uZoom == 0.0) ? 1.4 : uZoom;
     float wobble = (uWobble == 0.0) ? 0.08 : uWobble;
     float t = iTime;
 
     float angle = TAU * spin * t + 0.6 * sin(t * 0.37);
-    float scale = zoom * (1.0 + 0.55 * sin(t * 0.5));
+    float scale = zoom * (1.0 + 0.35 * sin(t * 0.5));
     mat2 rot = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
     vec2 q = rot * p * scale;
     q += wobble * vec2(sin(p.y * 7.0 + t * 2.1), sin(p.x * 6.0 - t * 1.7));
@@ -41,8 +41,7 @@ void main() {
     vec3 copper = 0.5 + 0.5 * cos(TAU * (y * 0.7 + t * 0.1) + vec3(0.0, 2.1, 4.2));
     col = mix(col, col * 0.55 + copper * 0.6, bars * uCopper);
 
-    // Darken towards the corners and leave faint scanlines, as on a monitor of the time.
+    // Darken towards the corners, as on a monitor of the time.
     col *= 1.0 - 0.35 * dot(p, p);
-    col *= 0.9 + 0.1 * sin(gl_FragCoord.y * 3.14159);
     fragColor = vec4(col, uAlpha);
 }

@@ -54,8 +54,8 @@ void main() {
         float smear = 1.0 + uStreak * (1.0 - depth) * 6.0 * min(r * 3.0, 1.0);
         float dist = length(vec2(along / smear, across));
         float size = mix(0.09, 0.03, depth);
-        float fade = smoothstep(1.0, 0.7, depth) * smoothstep(0.0, 0.15, depth);
-        float b = fade * smoothstep(size, 0.0, dist) * (0.6 + 0.4 * hash12(cell + 1.3));
+        float fade = (1.0 - smoothstep(0.7, 1.0, depth)) * smoothstep(0.0, 0.15, depth);
+        float b = fade * (1.0 - smoothstep(0.0, size, dist)) * (0.6 + 0.4 * hash12(cell + 1.3));
         light += b;
         colour += b * mix(vec3(1.0), tint, depth);
     }

@@ -1,0 +1,43 @@
+#include "text/text_params.h"
+
+#include "resources/locator.h"
+
+namespace velmora {
+
+std::string toMultiLineText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string toSingleLineText(const std::string& text) {
+    std::string out = toMultiLineText(text);
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+std::string findTextAssetFile(const std::string& baseDir, const std::string& path) {
+    const std::string native = toNativeSeparators(path);
+    if (isAbsolutePath(native)) return fileExists(native) ? native : std::string();
+    const std::string candidates[] = {
+        joinPath(baseDir, native),
+        joinPath(joinPath(baseDir, "DemoSceneResources"), native),
+        native,
+    };
+    for (const std::string& candidate : candidates) {
+        if (fileExists(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+} // namespace velmora

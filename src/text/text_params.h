@@ -1,0 +1,21 @@
+// Reading helpers shared by the text effects' params: the "\n" escape of hand-written texts and
+// the search for a file a param names (a colour-font description, an SVG logo).
+//
+// Does not: read or parse the files it finds, or log.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// Text conversions of the params: the two bytes '\\' 'n' become a newline; the single-line form
+// then turns newlines and carriage returns into spaces.
+std::string toMultiLineText(const std::string& text);
+std::string toSingleLineText(const std::string& text);
+
+// The file a text effect's param names: baseDir/path, then under the DemoSceneResources root,
+// then the path as given (relative to the working folder); an absolute path only as itself.
+// Separators are made native first. "" when none exists.
+std::string findTextAssetFile(const std::string& baseDir, const std::string& path);
+
+} // namespace velmora

@@ -1,0 +1,244 @@
+// Whole shows played through the player's export mode: overlays and their blend modes, BufferA
+// feedback, params and tuned values reaching the shaders, image fits and channel pictures, a
+// glitch's start delay, the legacy scene list, loop wraps, seeks and missing resources. Frame i
+// of an export at N frames per second is drawn at t = start + (i + 1) / N.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/player_process.h"
+
+namespace velmora::test {
+namespace {
+
+// One pixel of one exported frame, x and y from the top left.
+struct Probe {
+    const char* what;
+    int frame;
+    int x;
+    int y;
+    Rgb expected;
+};
+
+void expectPixels(const std::string& dir, const std::vector<Probe>& probes, int tolerance = 3) {
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const Picture frame = readFrame(dir, p.frame);
+        ASSERT_GT(frame.width, p.x);
+        ASSERT_GT(frame.height, p.y);
+        const Rgb got = frame.at(p.x, p.y);
+        EXPECT_TRUE(near(got, p.expected, tolerance))
+            << "got (" << got.r << ", " << got.g << ", " << got.b << "), expected (" << p.expected.r
+            << ", " << p.expected.g << ", " << p.expected.b << ")";
+    }
+}
+
+// Each prefix must start a line, in this order.
+void expectLinesInOrder(const PlayerRun& run, const std::vector<std::string>& prefixes) {
+    int at = 0;
+    for (const std::string& prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        at = run.indexOfPrefix(prefix, at);
+        ASSERT_GE(at, 0) << run.joined();
+        ++at;
+    }
+}
+
+PlayerRun exportShow(const std::string& out, const std::string& config,
+                     const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"--export", out};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(config);
+    return runPlayer(args);
+}
+
+const Rgb kRed{255, 0, 0};
+const Rgb kGreen{0, 255, 0};
+const Rgb kBlue{0, 0, 255};
+const Rgb kYellow{255, 255, 0};
+const Rgb kWhite{255, 255, 255};
+const Rgb kGround{51, 51, 51};
+
+// A grey-blue base (0.2, 0.4, 0.6); from 0.5 s a red veil at alpha 0.5 on layer 1 over x < 0.67;
+// throughout, an additive green glow at alpha 0.5 on layer 2 over x >= 0.34. The glow starts
+// first, so only the layer puts the veil beneath it.
+TEST(ShowPlayback, OverlaysBlendByTheirModeInLayerOrder) {
+    const std::string out = makeTempDir("blend");
+    PlayerRun run = exportShow(out, fixture("overlay-blend-modes") + "/config.json",
+                               {"--fps", "4", "--frames", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"before the veil: base", 0, 8, 24, {51, 102, 153}},
+                          {"before the veil: base + glow", 0, 32, 24, {51, 166, 179}},
+                          {"veil over base", 2, 8, 24, {153, 51, 77}},
+                          {"veil, then glow added", 2, 32, 24, {153, 115, 102}},
+                          {"glow added to base", 2, 56, 24, {51, 166, 179}},
+                      });
+}
+
+// BufferA adds 16/255 to its own last output each frame; the main pass shows it on channel 0.
+TEST(ShowPlayback, BufferAFeedsTheMainPassAndGrowsEveryFrame) {
+    const std::string out = makeTempDir("buffer");
+    PlayerRun run = exportShow(out, fixture("buffer-feedback-loop") + "/config.json",
+                               {"--fps", "8", "--frames", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("  [OK] feedback (+BufferA)")) << run.joined();
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(near(readFrame(out, i).at(32, 24), Rgb{16 * (i + 1), 0, 128}, 1));
+    }
+}
+
+// The 1 s show loops at 8 frames per second: frames 7 and 15 land on the wrap, which rebuilds
+// every effect, so the buffer starts again from nothing.
+TEST(ShowPlayback, LoopWrapRebuildsTheTimeline) {
+    const std::string out = makeTempDir("loop");
+    PlayerRun run = exportShow(out, fixture("buffer-feedback-loop") + "/config.json",
+                               {"--fps", "8", "--frames", "17"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[TIMELINE] Loading 1 entries"), 3) << run.joined();
+    EXPECT_EQ(run.countPrefix("  [OK] feedback (+BufferA)"), 3);
+    // The state line is printed again after each wrap.
+    EXPECT_EQ(run.countPrefix("[PLAY] t=0.000s scene=only"), 2) << run.joined();
+    EXPECT_TRUE(run.hasLine("[EXIT] export end"));
+    expectPixels(out,
+                 {
+                     {"last frame of the first pass", 6, 32, 24, {112, 0, 128}},
+                     {"first frame after the wrap", 7, 32, 24, {16, 0, 128}},
+                     {"second frame after the wrap", 8, 32, 24, {32, 0, 128}},
+                     {"first frame after the second wrap", 15, 32, 24, {16, 0, 128}},
+                 },
+                 1);
+}
+
+// A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
+// bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
+// its tuned gamma and warm colour.
+TEST(ShowPlayback, ParamsAndTunedValuesReachTheShaders) {
+    const std::string out = makeTempDir("params");
+    PlayerRun run = exportShow(out, fixture("params-to-uniforms") + "/config.json", {"--fps", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"hex colour on a vec4", 0, 10, 8, {255, 128, 64}},
+                          {"array on a vec3", 0, 30, 8, {64, 128, 191}},
+                          {"hex alpha, bool on a float", 0, 50, 8, {128, 255, 0}},
+                          {"step count from params", 2, 10, 8, {64, 0, 0}},
+                          {"tuned gamma", 2, 30, 8, {116, 0, 0}},
+                          {"tuned warm colour", 2, 50, 8, {255, 128, 51}},
+                      });
+}
+
+// The picture is 32x16: red, green, blue and yellow bands across its top half, white below.
+// In the 64x48 frame "contain" shows it whole in rows 8-39 with the grey base above and below;
+// "Cover" fills the frame and crops the sides (red and yellow shrink to 8 columns); a plain
+// effect shows it stretched on channel 0.
+TEST(ShowPlayback, ImagesFitTheFrameAndChannelPicturesShow) {
+    const std::string out = makeTempDir("pictures");
+    PlayerRun run = exportShow(out, fixture("picture-layers") + "/config.json", {"--fps", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"contain: bar above", 0, 8, 3, kGround},
+                          {"contain: red band", 0, 8, 16, kRed},
+                          {"contain: green band", 0, 24, 16, kGreen},
+                          {"contain: blue band", 0, 40, 16, kBlue},
+                          {"contain: yellow band", 0, 56, 16, kYellow},
+                          {"contain: white half", 0, 8, 32, kWhite},
+                          {"contain: bar below", 0, 8, 44, kGround},
+                          {"cover: red, top row", 2, 3, 0, kRed},
+                          {"cover: green where stretch has red", 2, 12, 4, kGreen},
+                          {"cover: blue where stretch has yellow", 2, 50, 4, kBlue},
+                          {"cover: yellow edge", 2, 60, 4, kYellow},
+                          {"cover: white bottom row", 2, 8, 47, kWhite},
+                          {"channel 0: red band", 4, 8, 8, kRed},
+                          {"channel 0: blue band", 4, 40, 8, kBlue},
+                          {"channel 0: white half", 4, 8, 40, kWhite},
+                      });
+}
+
+TEST(ShowPlayback, GlitchShowsItsInputUntilItsStartDelay) {
+    const std::string out = makeTempDir("glitch");
+    PlayerRun run =
+        exportShow(out, fixture("picture-layers") + "/glitch-delay.json", {"--fps", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"0.5 s: the picture, red band", 0, 8, 8, kRed},
+                          {"0.5 s: the picture, yellow band", 0, 56, 8, kYellow},
+                          {"0.5 s: the picture, white half", 0, 8, 40, kWhite},
+                          {"1.5 s: the glitch shader", 2, 8, 8, {255, 0, 255}},
+                          {"1.5 s: the glitch shader", 2, 8, 40, {255, 0, 255}},
+                      });
+}
+
+// Two scenes of 1 s each, red then blue, loop off; at 4 frames per second the second scene
+// replaces the first on frame 3 and the show ends after frame 6.
+TEST(ShowPlayback, LegacyScenesPlayInTurnThenEnd) {
+    const std::string out = makeTempDir("legacy");
+    PlayerRun run = exportShow(out, fixture("two-scenes") + "/legacy.json", {"--fps", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectLinesInOrder(run, {"[CONFIG] 2 scenes, 0 timeline entries, 64x48 windowed",
+                             "[SCENE 1/2] \"opening\" (1 entries, duration=1.0s)",
+                             "  [LOAD] red vert=", "  [OK] red",
+                             "[SCENE 2/2] \"closing\" (1 entries, duration=1.0s)",
+                             "  [LOAD] blue vert=", "  [OK] blue", "[EXIT] legacy timeline end",
+                             "[DONE]"});
+    EXPECT_EQ(run.countPrefix("[SCENE"), 2);
+    EXPECT_EQ(run.countPrefix("[PLAY]"), 0);
+    expectPixels(out, {
+                          {"end of the first scene", 2, 32, 24, {204, 26, 26}},
+                          {"start of the second scene", 3, 32, 24, {26, 51, 204}},
+                          {"end of the second scene", 6, 32, 24, {26, 51, 204}},
+                      });
+    EXPECT_FALSE(fileExistsForTest(out + "/frame_000007.png"));
+}
+
+// The clock effect (time scale 2) paints red = 8/255 per second of its time and green = its
+// frame count modulo 256. Up at 0.5 s seeks from 0.75 s to 10.75 s: the clock becomes
+// 10.75 x 2 and the frame count round(10.75 x 60), each then advanced by the drawn frame.
+TEST(ShowPlayback, SeekResynchronisesTheEffectClocks) {
+    const std::string out = makeTempDir("seek");
+    PlayerRun run = exportShow(out, fixture("seek-clock") + "/config.json",
+                               {"--fps", "4", "--key", "0.5:up", "--frames", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectLinesInOrder(run, {"[PLAY] t=0.250s scene=main", "[SEEK] t=10.750s scene=main",
+                             "[PLAY] t=10.750s scene=main sceneIn=0.000s sceneOut=20.000s "
+                             "base=ticker type=clock entryIn=0.000s entryOut=20.000s "
+                             "overlays=0"});
+    expectPixels(out,
+                 {
+                     {"time 0.5, frame 1", 0, 32, 24, {4, 1, 0}},
+                     {"time 1.0, frame 2", 1, 32, 24, {8, 2, 0}},
+                     {"after the seek: time 22.0, frame 646", 2, 32, 24, {176, 134, 0}},
+                     {"time 22.5, frame 647", 3, 32, 24, {180, 135, 0}},
+                 },
+                 1);
+}
+
+// An effect without shaders, an undecodable picture (replaced by the fallback image) and a
+// picture that does not exist: each is reported as documented and the show plays on.
+TEST(ShowPlayback, MissingShadersAndPicturesAreReportedAndThePlayGoesOn) {
+    const std::string out = makeTempDir("missing");
+    const std::string show = fixture("missing-resources");
+    PlayerRun run = exportShow(out, show + "/config.json", {"--fps", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectLinesInOrder(run, {"  [LOAD] t=0.000s dur=1.000s scene=(none) type=solid", "  [OK] solid",
+                             "  [LOAD] t=0.000s dur=1.000s scene=(none) type=ghost",
+                             "    [ERROR] Frag not found: ", "  [SKIP] ghost (shader failed)",
+                             "  [LOAD] t=0.000s dur=1.000s scene=(none) type=showchannel",
+                             "  [WARN] Texture load failed: " + show + "/assets/images/broken.png",
+                             "  [TEX] using fallback for showchannel channel0",
+                             "  [OK] showchannel", "[EXIT] native timeline end", "[DONE]"});
+    // A picture that does not exist leaves its channel empty without a word.
+    EXPECT_EQ(run.joined().find("nowhere.png"), std::string::npos);
+    EXPECT_EQ(run.errorOutput, "");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        expectPixels(out, {
+                              {"fallback picture, left half", i, 8, 24, {255, 128, 0}},
+                              {"base, right half", i, 56, 24, {26, 153, 77}},
+                          });
+    }
+}
+
+} // namespace
+} // namespace velmora::test
