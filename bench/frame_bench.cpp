@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<long long> gAllocations{0};
 
-}  // namespace
+} // namespace
 
 // GCC cannot see that these two replace the global pair together.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -26,8 +26,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -68,7 +72,7 @@ void BM_FrameDecisions(benchmark::State& state) {
 
     const long long before = gAllocations.load();
     for (auto _ : state) {
-        t += 0.0001f;  // the state stays the same: the steady state of a running scene
+        t += 0.0001f; // the state stays the same: the steady state of a running scene
         allEntries(timeline, all);
         LoadedEntry* base = selectBaseEntry(all, t);
         activeOverlays(all, t, overlays);
@@ -98,6 +102,6 @@ void BM_ParseConfig(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseConfig);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -7,4 +7,4 @@ void requestExit(AppState& state, const char* reason) {
     state.running = false;
 }
 
-}  // namespace velmora
+} // namespace velmora

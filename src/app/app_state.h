@@ -9,15 +9,15 @@ namespace velmora {
 
 struct AppState {
     bool running = false;
-    std::string exitReason;  // the first reason recorded wins
+    std::string exitReason; // the first reason recorded wins
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
     bool cursorHidden = false;
-    int32_t pendingSceneStep = 0;  // -1, 0 or +1
-    float pendingSeek = 0.0f;      // seconds, accumulated by Up/Down
+    int32_t pendingSceneStep = 0; // -1, 0 or +1
+    float pendingSeek = 0.0f;     // seconds, accumulated by Up/Down
 };
 
 // Stops the loop; only the first reason is kept.
 void requestExit(AppState& state, const char* reason);
 
-}  // namespace velmora
+} // namespace velmora

@@ -43,8 +43,10 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
     static const struct {
         const char* name;
         KeyCode key;
-    } table[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},
-                 {"up", KeyCode::Up},       {"down", KeyCode::Down},
+    } table[] = {{"right", KeyCode::Right},
+                 {"left", KeyCode::Left},
+                 {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},
                  {"escape", KeyCode::Escape}};
     for (const auto& row : table) {
         if (name == row.name) {
@@ -62,7 +64,7 @@ CommandLine failWith(const std::string& message) {
     return cl;
 }
 
-}  // namespace
+} // namespace
 
 const char* usageText() {
     return "Usage: velmora-player [CONFIG]\n"
@@ -160,4 +162,4 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return cl;
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -20,13 +20,13 @@ struct ExportOptions {
     bool enabled = false;
     std::string dir;
     int32_t fps = 60;
-    int32_t width = 0;  // 0: the configured size
+    int32_t width = 0; // 0: the configured size
     int32_t height = 0;
     bool hasStart = false;
     float start = 0.0f;
-    int32_t frames = 0;     // 0: no frame bound
-    float duration = 0.0f;  // 0: no time bound
-    std::vector<ScriptedKey> keys;  // ordered by time, ties in command-line order
+    int32_t frames = 0;            // 0: no frame bound
+    float duration = 0.0f;         // 0: no time bound
+    std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
 };
 
 enum class CommandAction { Play, Help, Version, Error };
@@ -35,11 +35,11 @@ struct CommandLine {
     CommandAction action = CommandAction::Play;
     std::string configPath = "config.json";
     ExportOptions exportOptions;
-    std::string error;  // the whole "[ERROR] ..." line, without its line feed
+    std::string error; // the whole "[ERROR] ..." line, without its line feed
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 // The usage text, ending in a line feed.
 const char* usageText();
 
-}  // namespace velmora
+} // namespace velmora

@@ -54,8 +54,8 @@ bool writeExportFrame(FrameExport& session, int32_t width, int32_t height) {
     const uint64_t now = clockTicks();
     if (clockSeconds(session.lastReportTicks, now) >= 1.0) {
         session.lastReportTicks = now;
-        const int32_t total = session.expected > session.written ? session.expected
-                                                                 : session.written;
+        const int32_t total =
+            session.expected > session.written ? session.expected : session.written;
         std::printf("[EXPORT] frame %d/%d (%.1f%%)\n", session.written, total,
                     100.0 * session.written / total);
     }
@@ -69,4 +69,4 @@ void printExportSummary(const FrameExport& session) {
                 session.options.dir.c_str(), seconds, fps);
 }
 
-}  // namespace velmora
+} // namespace velmora

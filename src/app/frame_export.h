@@ -18,10 +18,10 @@ namespace velmora {
 struct FrameExport {
     bool active = false;
     ExportOptions options;
-    int32_t bound = 0;        // frames after which the run stops; 0: when the show ends
-    int32_t expected = 0;     // frames the run is expected to write, for the progress line
-    int32_t written = 0;      // frames written so far; frame index of the next one
-    size_t nextKey = 0;       // first scripted key not yet delivered
+    int32_t bound = 0;    // frames after which the run stops; 0: when the show ends
+    int32_t expected = 0; // frames the run is expected to write, for the progress line
+    int32_t written = 0;  // frames written so far; frame index of the next one
+    size_t nextKey = 0;   // first scripted key not yet delivered
     std::vector<uint8_t> pixels;
     std::string framePath;
     uint64_t startTicks = 0;
@@ -48,4 +48,4 @@ bool writeExportFrame(FrameExport& session, int32_t width, int32_t height);
 
 void printExportSummary(const FrameExport& session);
 
-}  // namespace velmora
+} // namespace velmora

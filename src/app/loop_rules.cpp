@@ -20,7 +20,7 @@ int32_t framesFor(float seconds, int32_t fps) {
     return static_cast<int32_t>(std::clamp(frames, 1.0, 2.0e9));
 }
 
-}  // namespace
+} // namespace
 
 VisualRange computeVisualRange(const std::vector<TimelineEntry>& entries) {
     VisualRange range;
@@ -46,7 +46,9 @@ float clampSeekTime(float t, const VisualRange& range) {
     return t;
 }
 
-float cappedFrameStep(float elapsed) { return std::min(elapsed, kMaxFrameStep); }
+float cappedFrameStep(float elapsed) {
+    return std::min(elapsed, kMaxFrameStep);
+}
 
 EndAction decideEnd(float t, const VisualRange& range, bool loop) {
     if (!(range.duration > 0.0f) || !(t >= range.end)) return EndAction::None;
@@ -68,20 +70,35 @@ RenderTiming renderTiming(float t, float dt, const VisualRange& range) {
 
 void applyWindowEvent(AppState& state, const WindowEvent& event) {
     switch (event.kind) {
-    case WindowEventKind::Close: requestExit(state, "WM_CLOSE"); return;
-    case WindowEventKind::Quit: requestExit(state, "WM_QUIT"); return;
+    case WindowEventKind::Close:
+        requestExit(state, "WM_CLOSE");
+        return;
+    case WindowEventKind::Quit:
+        requestExit(state, "WM_QUIT");
+        return;
     case WindowEventKind::Resized:
         state.clientWidth = event.width;
         state.clientHeight = event.height;
         return;
-    case WindowEventKind::Key: break;
+    case WindowEventKind::Key:
+        break;
     }
     switch (event.key) {
-    case KeyCode::Right: state.pendingSceneStep = 1; break;
-    case KeyCode::Left: state.pendingSceneStep = -1; break;
-    case KeyCode::Up: state.pendingSeek += kSeekStep; break;
-    case KeyCode::Down: state.pendingSeek -= kSeekStep; break;
-    case KeyCode::Escape: requestExit(state, "ESC"); break;
+    case KeyCode::Right:
+        state.pendingSceneStep = 1;
+        break;
+    case KeyCode::Left:
+        state.pendingSceneStep = -1;
+        break;
+    case KeyCode::Up:
+        state.pendingSeek += kSeekStep;
+        break;
+    case KeyCode::Down:
+        state.pendingSeek -= kSeekStep;
+        break;
+    case KeyCode::Escape:
+        requestExit(state, "ESC");
+        break;
     }
 }
 
@@ -92,4 +109,4 @@ int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range,
     return loop ? framesFor(range.duration, options.fps) : 0;
 }
 
-}  // namespace velmora
+} // namespace velmora

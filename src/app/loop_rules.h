@@ -17,7 +17,7 @@ struct ExportOptions;
 struct VisualRange {
     float start = 0.0f;
     float end = 0.0f;
-    float duration = 0.0f;  // end - start when positive, else 0
+    float duration = 0.0f; // end - start when positive, else 0
 };
 
 // Smallest start and largest start + duration (the running maximum starts at 0).
@@ -50,4 +50,4 @@ void applyWindowEvent(AppState& state, const WindowEvent& event);
 // does not loop ends at its end). A show without length stops after 10 s rather than never.
 int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop);
 
-}  // namespace velmora
+} // namespace velmora

@@ -11,10 +11,17 @@ int main(int argc, char** argv) {
 
     const CommandLine cl = parseCommandLine(argc, argv);
     switch (cl.action) {
-    case CommandAction::Help: std::printf("%s", usageText()); return 0;
-    case CommandAction::Version: std::printf("velmora-player %s\n", VELMORA_VERSION); return 0;
-    case CommandAction::Error: std::printf("%s\n%s", cl.error.c_str(), usageText()); return 1;
-    case CommandAction::Play: break;
+    case CommandAction::Help:
+        std::printf("%s", usageText());
+        return 0;
+    case CommandAction::Version:
+        std::printf("velmora-player %s\n", VELMORA_VERSION);
+        return 0;
+    case CommandAction::Error:
+        std::printf("%s\n%s", cl.error.c_str(), usageText());
+        return 1;
+    case CommandAction::Play:
+        break;
     }
     if (cl.exportOptions.enabled && !prepareOutputDirectory(cl.exportOptions.dir)) {
         std::printf("[ERROR] Cannot write to export folder: %s\n%s", cl.exportOptions.dir.c_str(),

@@ -29,7 +29,8 @@ void finishFrame(Player& player) {
         }
     }
     presentFrame(player.window);
-    if (ex.active && ex.bound > 0 && ex.written >= ex.bound) requestExit(player.state, "export end");
+    if (ex.active && ex.bound > 0 && ex.written >= ex.bound)
+        requestExit(player.state, "export end");
 }
 
 namespace {
@@ -62,7 +63,7 @@ float applySeek(Player& player, float tn) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 void runNativeLoop(Player& player, float t) {
     AppState& state = player.state;
@@ -80,7 +81,8 @@ void runNativeLoop(Player& player, float t) {
 
         const EndAction end = decideEnd(t, range, player.config.loop);
         if (end == EndAction::Stop) {
-            std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n", range.end);
+            std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
+                        range.end);
             logFinalFrame(player.timeline, seekUpperBound(range));
             requestExit(state, "native timeline end");
             break;
@@ -130,4 +132,4 @@ void runLegacyLoop(Player& player) {
     }
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -147,7 +147,7 @@ void shutDown(Player& p) {
     std::printf("[DONE]\n");
 }
 
-}  // namespace
+} // namespace
 
 int runPlayer(const CommandLine& commandLine) {
     Player p;
@@ -193,4 +193,4 @@ int runPlayer(const CommandLine& commandLine) {
     return p.exporter.failed ? 1 : 0;
 }
 
-}  // namespace velmora
+} // namespace velmora

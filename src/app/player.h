@@ -11,4 +11,4 @@ namespace velmora {
 // end, 1 when start-up cannot go on or an export could not write its frames).
 int runPlayer(const CommandLine& commandLine);
 
-}  // namespace velmora
+} // namespace velmora

@@ -43,4 +43,4 @@ void finishFrame(Player& player);
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);
 
-}  // namespace velmora
+} // namespace velmora

@@ -21,4 +21,4 @@ std::string findEffectFolder(const std::string& baseDir, const std::string& type
 void resolveShaderPaths(EffectSpec& spec);
 void resolveGlitchStyle(EffectSpec& spec);
 
-}  // namespace velmora
+} // namespace velmora

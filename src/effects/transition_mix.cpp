@@ -19,10 +19,10 @@ struct TransitionName {
 
 // "wipe" and "vertical" share mode 1; "pixellated" is spelled with two l.
 constexpr TransitionName kTransitionNames[] = {
-    {"fade", 0},          {"wipe", 1},           {"vertical", 1},      {"bands", 2},
-    {"curtains", 3},      {"horizontal", 4},     {"dissolve", 5},      {"noise_smoke", 6},
-    {"noise_organic", 7}, {"noise_glitch", 8},   {"wavy", 9},          {"crosswarp", 10},
-    {"burning", 11},      {"pixellated", 12},    {"radialwipe", 13},   {"dots", 14},
+    {"fade", 0},          {"wipe", 1},         {"vertical", 1},    {"bands", 2},
+    {"curtains", 3},      {"horizontal", 4},   {"dissolve", 5},    {"noise_smoke", 6},
+    {"noise_organic", 7}, {"noise_glitch", 8}, {"wavy", 9},        {"crosswarp", 10},
+    {"burning", 11},      {"pixellated", 12},  {"radialwipe", 13}, {"dots", 14},
 };
 
 const JsonValue* numberParam(const JsonValue& params, const char* key) {
@@ -31,7 +31,7 @@ const JsonValue* numberParam(const JsonValue& params, const char* key) {
     return v.type == JsonType::Number ? &v : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TransitionSources findTransitionSources(const std::string& baseDir) {
     TransitionSources sources{"Transition.vert", "Transition.frag", "", ""};
@@ -109,4 +109,4 @@ void setTransitionUniforms(GLuint program, const std::string& mode, const JsonVa
     setUniformVec2(program, "screenSize", static_cast<float>(width), static_cast<float>(height));
 }
 
-}  // namespace velmora
+} // namespace velmora

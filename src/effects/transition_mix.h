@@ -17,7 +17,7 @@ namespace velmora {
 struct TransitionSources {
     std::string vertexPath;
     std::string fragmentPath;
-    std::string vertexText;  // empty when the file was not found or is empty
+    std::string vertexText; // empty when the file was not found or is empty
     std::string fragmentText;
 };
 
@@ -41,4 +41,4 @@ void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t widt
 void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
                            float progress, int32_t width, int32_t height);
 
-}  // namespace velmora
+} // namespace velmora

@@ -10,4 +10,4 @@ namespace velmora {
 // write into.
 bool prepareOutputDirectory(const std::string& dir);
 
-}  // namespace velmora
+} // namespace velmora

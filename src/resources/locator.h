@@ -58,4 +58,4 @@ std::string findPackFileByName(const std::string& baseDir, const std::vector<std
 std::string findShaderFile(const std::string& baseDir, const std::string& name,
                            const std::string& ext);
 
-}  // namespace velmora
+} // namespace velmora

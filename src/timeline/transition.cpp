@@ -51,4 +51,4 @@ float transitionProgress(float t, float transitionStart, float outgoingEnd, floa
     return std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
 }
 
-}  // namespace velmora
+} // namespace velmora

@@ -35,4 +35,4 @@ void releaseTransitionRenderer(TransitionRenderer& renderer);
 // over the overlap from the incoming scene's start to the outgoing entries' end. In [0, 1].
 float transitionProgress(float t, float transitionStart, float outgoingEnd, float configured);
 
-}  // namespace velmora
+} // namespace velmora

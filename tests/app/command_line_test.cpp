@@ -24,9 +24,9 @@ TEST(CommandLine, PlayModeTakesFirstArgumentAsConfigAndIgnoresTheRest) {
 }
 
 TEST(CommandLine, ExportOptionsAreRead) {
-    CommandLine cl = parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start",
-                            "12.5", "--frames", "90", "--key", "2:up", "--key", "1:escape",
-                            "show/config.json"});
+    CommandLine cl =
+        parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start", "12.5", "--frames",
+               "90", "--key", "2:up", "--key", "1:escape", "show/config.json"});
     ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
     const ExportOptions& ex = cl.exportOptions;
     EXPECT_TRUE(ex.enabled);
@@ -39,7 +39,7 @@ TEST(CommandLine, ExportOptionsAreRead) {
     EXPECT_EQ(ex.frames, 90);
     EXPECT_EQ(cl.configPath, "show/config.json");
     ASSERT_EQ(ex.keys.size(), 2u);
-    EXPECT_EQ(ex.keys[0].key, KeyCode::Escape);  // ordered by time
+    EXPECT_EQ(ex.keys[0].key, KeyCode::Escape); // ordered by time
     EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
 }
 
@@ -74,5 +74,5 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
     }
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -11,7 +11,9 @@
 namespace velmora::test {
 namespace {
 
-std::string demoConfig() { return std::string(VELMORA_DEMO_SHOW_DIR) + "/config.json"; }
+std::string demoConfig() {
+    return std::string(VELMORA_DEMO_SHOW_DIR) + "/config.json";
+}
 
 // True when at least 1% of the pixels are clearly lit.
 bool hasVisibleContent(const Picture& picture) {
@@ -56,7 +58,7 @@ TEST(DemoShow, ExportsWithoutErrorsAndEveryFrameShowsSomething) {
         ASSERT_EQ(picture.height, 360);
         EXPECT_TRUE(hasVisibleContent(picture));
     }
-    EXPECT_GE(frames, 60);  // the show lasts a minute or more
+    EXPECT_GE(frames, 60); // the show lasts a minute or more
     EXPECT_LE(frames, 120);
 }
 
@@ -91,5 +93,5 @@ TEST(DemoShow, PackedCopyExportsTheSameFrames) {
     EXPECT_GE(compared, 60);
 }
 
-}  // namespace
-}  // namespace velmora::test
+} // namespace
+} // namespace velmora::test

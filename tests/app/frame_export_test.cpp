@@ -6,8 +6,10 @@ namespace velmora {
 namespace {
 
 TEST(FrameExport, ScriptedKeysArriveOnTheFirstFrameAtOrAfterTheirTime) {
-    const std::vector<ScriptedKey> keys = {
-        {0.0f, KeyCode::Up}, {0.5f, KeyCode::Right}, {0.5f, KeyCode::Left}, {1.01f, KeyCode::Escape}};
+    const std::vector<ScriptedKey> keys = {{0.0f, KeyCode::Up},
+                                           {0.5f, KeyCode::Right},
+                                           {0.5f, KeyCode::Left},
+                                           {1.01f, KeyCode::Escape}};
     struct Case {
         int32_t frame;
         size_t dueAfter;
@@ -28,5 +30,5 @@ TEST(FrameExport, FrameFilesAreNumberedWithSixDigits) {
     EXPECT_EQ(path, "out/frame_001234.png");
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

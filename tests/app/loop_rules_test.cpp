@@ -84,7 +84,7 @@ TEST(LoopRules, WindowEventsReachTheState) {
     for (int i = 0; i < 3; ++i) applyWindowEvent(s, key(KeyCode::Down));
     EXPECT_FLOAT_EQ(s.pendingSeek, 0.0f);
     applyWindowEvent(s, key(KeyCode::Right));
-    applyWindowEvent(s, key(KeyCode::Right));  // a repeat does not accumulate
+    applyWindowEvent(s, key(KeyCode::Right)); // a repeat does not accumulate
     EXPECT_EQ(s.pendingSceneStep, 1);
     applyWindowEvent(s, key(KeyCode::Left));
     EXPECT_EQ(s.pendingSceneStep, -1);
@@ -117,8 +117,8 @@ TEST(LoopRules, ExportBound) {
     ExportOptions ex;
     ex.fps = 60;
     const VisualRange show{0.0f, 2.5f, 2.5f};
-    EXPECT_EQ(exportFrameBound(ex, show, false), 0);    // ends with the show
-    EXPECT_EQ(exportFrameBound(ex, show, true), 150);   // one pass
+    EXPECT_EQ(exportFrameBound(ex, show, false), 0);  // ends with the show
+    EXPECT_EQ(exportFrameBound(ex, show, true), 150); // one pass
     EXPECT_EQ(exportFrameBound(ex, VisualRange{}, true), 600);
     EXPECT_EQ(exportFrameBound(ex, VisualRange{}, false), 600);
     ex.duration = 1.0f;
@@ -128,5 +128,5 @@ TEST(LoopRules, ExportBound) {
     EXPECT_EQ(exportFrameBound(ex, show, true), 7);
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

@@ -13,7 +13,9 @@ namespace {
 const Rgb kRed{204, 26, 26};
 const Rgb kBlue{26, 51, 204};
 
-std::string twoScenes() { return fixture("two-scenes") + "/config.json"; }
+std::string twoScenes() {
+    return fixture("two-scenes") + "/config.json";
+}
 
 TEST(PlayerExport, StartsUpInOrderAndPlaysToTheEnd) {
     const std::string out = makeTempDir("frames");
@@ -106,9 +108,9 @@ TEST(PlayerExport, MusicGoesToTheSilentOutput) {
     std::ofstream(dir + "/config.json")
         << "{ \"audio\": { \"path\": \"" << fixture("music-formats") << "/tone.ogg\" },"
         << " \"entries\": [ { \"type\": \"nothing\", \"duration\": 1 } ] }";
-    PlayerRun run = runPlayer(
-        {"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"},
-        {"SDL_AUDIODRIVER="});
+    PlayerRun run =
+        runPlayer({"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"},
+                  {"SDL_AUDIODRIVER="});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(run.countPrefix("[AUDIO] BASS_Init failed"), 0) << run.joined();
     EXPECT_EQ(run.countPrefix("[AUDIO] BASS ready: "), 1) << run.joined();
@@ -166,5 +168,5 @@ TEST(PlayerStartup, BadArgumentsWriteNothing) {
     EXPECT_GE(help.indexOfPrefix("       velmora-player --export DIR"), 0);
 }
 
-}  // namespace
-}  // namespace velmora::test
+} // namespace
+} // namespace velmora::test

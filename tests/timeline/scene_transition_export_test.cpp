@@ -14,14 +14,14 @@ const Rgb kHalfway{115, 38, 115};
 
 TEST(SceneTransition, FadeFollowsTheOverlap) {
     const std::string out = makeTempDir("fade");
-    PlayerRun run = runPlayer({"--export", out, "--fps", "10", "--frames", "40",
-                               fixture("scene-fade") + "/config.json"});
+    PlayerRun run = runPlayer(
+        {"--export", out, "--fps", "10", "--frames", "40", fixture("scene-fade") + "/config.json"});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_TRUE(run.hasLine("[TRANS] renderer ready")) << run.joined();
-    EXPECT_TRUE(near(readFrame(out, 9).at(8, 8), kRed));        // t = 1.0, before the overlap
+    EXPECT_TRUE(near(readFrame(out, 9).at(8, 8), kRed));         // t = 1.0, before the overlap
     EXPECT_TRUE(near(readFrame(out, 29).at(8, 8), kHalfway, 4)); // t = 3.0, progress 0.5
     EXPECT_TRUE(near(readFrame(out, 34).at(8, 8), Rgb{70, 45, 159}, 4)); // t = 3.5, progress 0.75
-    EXPECT_TRUE(near(readFrame(out, 39).at(8, 8), kBlue));       // t = 4.0, only blue is left
+    EXPECT_TRUE(near(readFrame(out, 39).at(8, 8), kBlue)); // t = 4.0, only blue is left
     const int transition = run.indexOfPrefix("[PLAY] t=2.000s transition 0.000 scene=intro");
     EXPECT_GE(transition, 0) << run.joined();
     EXPECT_EQ(run.lines[transition + 1].rfind("       [OUT] scene=intro id=red-base", 0), 0u);
@@ -33,8 +33,8 @@ TEST(SceneTransition, ConfiguredDurationHoldsAtOneUntilTheOutgoingSceneEnds) {
     PlayerRun run = runPlayer({"--export", out, "--fps", "10", "--frames", "36",
                                fixture("scene-fade") + "/short-fade.json"});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
-    EXPECT_TRUE(near(readFrame(out, 24).at(8, 8), kHalfway, 4));  // t = 2.5 of a 1 s fade
-    EXPECT_TRUE(near(readFrame(out, 34).at(8, 8), kBlue));        // t = 3.5: done, still mixing
+    EXPECT_TRUE(near(readFrame(out, 24).at(8, 8), kHalfway, 4)); // t = 2.5 of a 1 s fade
+    EXPECT_TRUE(near(readFrame(out, 34).at(8, 8), kBlue));       // t = 3.5: done, still mixing
     // Only one transition line: progress alone never prints, and the mix goes on until 4 s.
     EXPECT_EQ(run.countPrefix("[PLAY]"), 2) << run.joined();
 }
@@ -47,10 +47,10 @@ TEST(SceneTransition, WithoutTransitionShadersScenesCut) {
     EXPECT_TRUE(run.hasLine("[TRANS] shader sources not found in "
                             "DemoSceneResources/assets/shaders/transition or "
                             "assets/shaders/transition"));
-    EXPECT_TRUE(near(readFrame(out, 18).at(8, 8), kRed));   // t = 1.9
-    EXPECT_TRUE(near(readFrame(out, 20).at(8, 8), kBlue));  // t = 2.1: the newer base, a cut
+    EXPECT_TRUE(near(readFrame(out, 18).at(8, 8), kRed));  // t = 1.9
+    EXPECT_TRUE(near(readFrame(out, 20).at(8, 8), kBlue)); // t = 2.1: the newer base, a cut
     EXPECT_EQ(run.countPrefix("[PLAY] t=2.100s transition"), 0);
 }
 
-}  // namespace
-}  // namespace velmora::test
+} // namespace
+} // namespace velmora::test

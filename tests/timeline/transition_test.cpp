@@ -8,17 +8,34 @@
 namespace velmora {
 namespace {
 
-JsonValue params(const char* text) { return parseJson(text); }
+JsonValue params(const char* text) {
+    return parseJson(text);
+}
 
 TEST(TransitionNames, LowercasedLookupWithFallbackToFade) {
     struct Case {
         const char* name;
         int32_t id;
-    } cases[] = {{"fade", 0},        {"FADE", 0},      {"Wipe", 1},         {"vertical", 1},
-                 {"bands", 2},       {"curtains", 3},  {"horizontal", 4},   {"dissolve", 5},
-                 {"noise_smoke", 6}, {"noise_organic", 7}, {"noise_glitch", 8}, {"wavy", 9},
-                 {"CrossWarp", 10},  {"burning", 11},  {"pixellated", 12},  {"pixelated", 0},
-                 {"radialwipe", 13}, {"dots", 14},     {"", 0},             {"zoom", 0}};
+    } cases[] = {{"fade", 0},
+                 {"FADE", 0},
+                 {"Wipe", 1},
+                 {"vertical", 1},
+                 {"bands", 2},
+                 {"curtains", 3},
+                 {"horizontal", 4},
+                 {"dissolve", 5},
+                 {"noise_smoke", 6},
+                 {"noise_organic", 7},
+                 {"noise_glitch", 8},
+                 {"wavy", 9},
+                 {"CrossWarp", 10},
+                 {"burning", 11},
+                 {"pixellated", 12},
+                 {"pixelated", 0},
+                 {"radialwipe", 13},
+                 {"dots", 14},
+                 {"", 0},
+                 {"zoom", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(transitionEffectId(c.name), c.id);
@@ -30,7 +47,7 @@ TEST(TransitionParams, OnlyNumbersOfTheParamsObjectCount) {
     EXPECT_EQ(paramInt(p, "bands", 8), 5);
     EXPECT_EQ(paramInt(p, "neg", 8), -2);
     EXPECT_EQ(paramInt(p, "text", 8), 8);
-    EXPECT_FLOAT_EQ(paramFloat(p, "rotation", 0.0f), 0.0f);  // rotationDeg itself is not read
+    EXPECT_FLOAT_EQ(paramFloat(p, "rotation", 0.0f), 0.0f); // rotationDeg itself is not read
     EXPECT_FLOAT_EQ(paramFloat(params("[1,2]"), "bands", 3.5f), 3.5f);
     EXPECT_FLOAT_EQ(paramFloat(JsonValue{}, "bands", 3.5f), 3.5f);
 }
@@ -39,11 +56,11 @@ TEST(TransitionProgress, ConfiguredOrDerivedDuration) {
     struct Case {
         float t, start, outEnd, configured, expected;
     } cases[] = {
-        {9.0f, 8.0f, 10.0f, 0.0f, 0.5f},   // derived: overlap 8..10
-        {9.0f, 8.0f, 10.0f, 1.0f, 1.0f},   // configured 1 s: done at 9 s
-        {9.5f, 8.0f, 10.0f, 1.0f, 1.0f},   // and holds at 1 until the outgoing scene ends
+        {9.0f, 8.0f, 10.0f, 0.0f, 0.5f}, // derived: overlap 8..10
+        {9.0f, 8.0f, 10.0f, 1.0f, 1.0f}, // configured 1 s: done at 9 s
+        {9.5f, 8.0f, 10.0f, 1.0f, 1.0f}, // and holds at 1 until the outgoing scene ends
         {7.0f, 8.0f, 10.0f, 0.0f, 0.0f},
-        {8.0f, 8.0f, 8.0f, 0.0f, 0.0f},    // no overlap: 0.0001 s, no division by zero
+        {8.0f, 8.0f, 8.0f, 0.0f, 0.0f}, // no overlap: 0.0001 s, no division by zero
         {8.5f, 8.0f, 8.0f, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
@@ -86,9 +103,10 @@ TEST_F(TransitionRender, FadeMixesHalfWay) {
 }
 
 TEST_F(TransitionRender, EveryModeStartsOnTheOutgoingAndEndsOnTheIncomingPicture) {
-    const char* modes[] = {"fade",     "wipe",       "bands",     "curtains",      "horizontal",
-                           "dissolve", "noise_smoke", "noise_organic", "noise_glitch", "wavy",
-                           "crosswarp", "burning",   "pixellated", "radialwipe",   "dots"};
+    const char* modes[] = {"fade",         "wipe",       "bands",       "curtains",
+                           "horizontal",   "dissolve",   "noise_smoke", "noise_organic",
+                           "noise_glitch", "wavy",       "crosswarp",   "burning",
+                           "pixellated",   "radialwipe", "dots"};
     for (const char* mode : modes) {
         SCOPED_TRACE(mode);
         EXPECT_TRUE(test::near(drawAt(mode, 0.0f), {255, 0, 0, 255}));
@@ -114,7 +132,8 @@ TEST_F(TransitionRender, ModesLookDifferentMidway) {
             const bool odd = ((x / 8) + (y / 8)) % 2 != 0;
             c[0] = 255, c[1] = odd ? 220 : 20, c[2] = 0, c[3] = 255;
             uint8_t* g = &gradient[(y * w + x) * 4];
-            g[0] = 0, g[1] = static_cast<uint8_t>(y * 255 / h), g[2] = static_cast<uint8_t>(x * 255 / w), g[3] = 255;
+            g[0] = 0, g[1] = static_cast<uint8_t>(y * 255 / h),
+            g[2] = static_cast<uint8_t>(x * 255 / w), g[3] = 255;
         }
     }
     glBindTexture(GL_TEXTURE_2D, renderer.first.texture);
@@ -123,9 +142,10 @@ TEST_F(TransitionRender, ModesLookDifferentMidway) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, gradient.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    const char* modes[] = {"fade",     "wipe",       "bands",     "curtains",      "horizontal",
-                           "dissolve", "noise_smoke", "noise_organic", "noise_glitch", "wavy",
-                           "crosswarp", "burning",   "pixellated", "radialwipe",   "dots"};
+    const char* modes[] = {"fade",         "wipe",       "bands",       "curtains",
+                           "horizontal",   "dissolve",   "noise_smoke", "noise_organic",
+                           "noise_glitch", "wavy",       "crosswarp",   "burning",
+                           "pixellated",   "radialwipe", "dots"};
     std::vector<std::vector<uint8_t>> pictures;
     for (const char* mode : modes) {
         TransitionSpec spec;
@@ -152,5 +172,5 @@ TEST(TransitionInit, MissingShaderIsReportedAndCuts) {
     EXPECT_EQ(renderer.program, 0u);
 }
 
-}  // namespace
-}  // namespace velmora
+} // namespace
+} // namespace velmora

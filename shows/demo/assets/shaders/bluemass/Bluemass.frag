@@ -109,8 +109,8 @@ void main() {
     float t = iTime;
 
     // The camera flies along z, swinging round and nodding.
-    float yaw = sin(t * uCameraOrbitSpeed) * 1.2;
-    float pitch = sin(t * uCameraOrbitSpeed * 0.7) * uCameraPitchAmount * 0.35;
+    float yaw = sin(t * uCameraOrbitSpeed) * 0.5;
+    float pitch = sin(t * uCameraOrbitSpeed * 0.7) * uCameraPitchAmount * 0.2;
     float roll = uCameraRollOffset + sin(t * uCameraOrbitSpeed * 1.3) * 0.2;
     vec3 rd = normalize(vec3(p, uFocalLength));
     rd.xy *= mat2(cos(roll), sin(roll), -sin(roll), cos(roll));
@@ -161,7 +161,7 @@ void main() {
         vec3 probeGrad;
         float occl = clamp(rock(pos + n * uNormalEpsilon * 10.0, probeGrad) /
                                (uNormalEpsilon * 10.0), 0.0, 1.0);
-        col = uBlueColor * (0.05 + 0.95 * diff) * carve * (0.3 + 0.7 * occl);
+        col = uBlueColor * (0.02 + 0.55 * diff) * carve * (0.3 + 0.7 * occl);
 
         // Cracks: where two drifting sine fields cross zero together.
         vec3 c1 = sin(pos * uCrackScale1 * WORLD * 2.0 + t * uCrackSpeed1);
@@ -170,12 +170,17 @@ void main() {
         float width = max(uCrackBaseWidth + uCrackNormalWidth * (1.0 - abs(n.y)) * 1.5, 0.0) + 0.01;
         float crack = 1.0 - smoothstep(width, width + uMaskWidth * 0.4, field);
         float pulse = 0.6 + 0.4 * sin(t * uCrackPulse + pos.z);
+        // A white-hot core inside a wider blue halo.
+        float halo = exp(-field / (width + uMaskWidth) * 4.0);
         col += mix(uHeightColor, vec3(0.7, 0.95, 1.0), 0.5) * crack * pulse * uCrackIntensity * 0.15;
+        col += uHeightColor * halo * pulse * uCrackIntensity * 0.03;
 
         // A slow glow wandering over the rock, and light rising from below.
         float wander = 0.5 + 0.5 * sin(dot(pos, vec3(1.0, 0.7, 0.4)) * uGlowScale * 0.5 + t * uGlowSpeed);
-        col += uBlueColor * wander * wander * wander * 0.6;
+        col += uBlueColor * wander * wander * wander * 0.35;
         col += uHeightColor * exp(-max(pos.y + uHeightGlowDepth, 0.0)) * 0.4;
+        // Edges turned away from the viewer catch a cold rim light.
+        col += mix(uBlueColor, vec3(0.8, 0.95, 1.0), 0.4) * pow(1.0 - abs(dot(n, rd)), 4.0) * 0.7;
 
         float fog = smoothstep(uFogNear, uFogFar, dist);
         col = mix(col, background, fog);
