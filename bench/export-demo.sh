@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
 size="${2:-640x360}"
 fps="${3:-30}"
-player="$build/src/app/velmora-player"
+player="$build/velmora-player"
 [ -x "$player" ] || { echo "no player at $player (build first)"; exit 1; }
 
 out="$(mktemp -d)"

@@ -45,6 +45,11 @@ bool writePng(const std::string& path, int32_t width, int32_t height, int channe
     if (width <= 0 || height <= 0) return false;
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     if (pixels.size() < rowBytes * static_cast<size_t>(height)) return false;
+    // One fixed row filter instead of trying all five on every row, and a lighter deflate:
+    // export writes a PNG per frame, and stb's defaults made that a fifth slower for files
+    // barely smaller.
+    stbi_write_force_png_filter = 1;
+    stbi_write_png_compression_level = 6;
     return stbi_write_png(path.c_str(), width, height, channels, pixels.data(),
                           static_cast<int>(rowBytes)) != 0;
 }

@@ -20,17 +20,6 @@ ContextState& contextState() {
     return state;
 }
 
-// Ends the context before the process exits, so the rasteriser's worker threads are gone when
-// LeakSanitizer scans the process at exit (its scan can crash on threads that are still alive).
-// The GL objects go with the context; caches of other modules may already be destroyed here,
-// so nothing else is touched.
-void releaseGlTestContext() {
-    ContextState& state = contextState();
-    if (!state.ready) return;
-    destroyPlayerWindow(state.window);
-    state.ready = false;
-}
-
 void clearGlErrors() {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -50,7 +39,6 @@ PlayerWindow* acquireGlTestContext(std::string& error) {
             state.error = "cannot create the full-screen quad";
         } else {
             state.ready = true;
-            std::atexit(releaseGlTestContext);
         }
     }
     error = state.error;

@@ -462,8 +462,8 @@ Image drawCity() {
         Color body;
         uint32_t seed;
     };
-    const Row rows[3] = {{water, 90, 260, 24, 60, rgb(0.16f, 0.08f, 0.26f), 101u},
-                         {water, 40, 200, 40, 90, rgb(0.07f, 0.03f, 0.13f), 202u},
+    const Row rows[3] = {{water, 90, 260, 24, 60, rgb(0.3f, 0.14f, 0.4f), 101u},
+                         {water, 40, 200, 40, 90, rgb(0.14f, 0.06f, 0.22f), 202u},
                          {water, 15, 90, 60, 130, rgb(0.02f, 0.01f, 0.05f), 303u}};
     std::vector<float> skyline(static_cast<size_t>(w) * 3, water); // water: no building
     std::vector<int> building(static_cast<size_t>(w) * 3, 0);
@@ -486,7 +486,7 @@ Image drawCity() {
         for (int x = 0; x < w; ++x) {
             const int sy = y < water ? y : static_cast<int>(2.0f * water - y);
             const float t = static_cast<float>(sy) / water;
-            Color c = lerp(rgb(0.02f, 0.02f, 0.08f), rgb(0.45f, 0.12f, 0.4f), t * t * t);
+            Color c = lerp(rgb(0.04f, 0.03f, 0.14f), rgb(0.85f, 0.3f, 0.55f), t * t);
             const float mdx = x - w * 0.78f, mdy = sy - h * 0.2f;
             const float md = std::sqrt(mdx * mdx + mdy * mdy);
             if (md < 36.0f)
@@ -499,7 +499,7 @@ Image drawCity() {
                     const int id = building[static_cast<size_t>(r) * w + x];
                     const int wx = x / 6, wy = sy / 8;
                     const bool window = (x % 6) < 3 && (sy % 8) < 4;
-                    if (window && hash2(wx * 3 + id, wy, rows[r].seed + 5u) < 0.12f + 0.08f * r) {
+                    if (window && hash2(wx * 3 + id, wy, rows[r].seed + 5u) < 0.2f + 0.1f * r) {
                         const Color lamp = lerp(rgb(1.0f, 0.8f, 0.45f), rgb(0.4f, 0.9f, 1.0f),
                                                 hash2(wx, wy + id, 9u));
                         c = lamp * (0.5f + 0.4f * static_cast<float>(r) / 2.0f);
@@ -509,7 +509,7 @@ Image drawCity() {
             if (y >= water) {
                 const float ripple =
                     0.75f + 0.25f * std::sin(y * 1.3f + 4.0f * fbm(x / 40.0f, y / 6.0f, 8u, 3));
-                c = c * (0.55f * ripple) + rgb(0.0f, 0.02f, 0.06f);
+                c = c * (0.7f * ripple) + rgb(0.02f, 0.03f, 0.08f);
             }
             img.at(x, y) = c;
         }

@@ -85,7 +85,7 @@ const float WORLD = 0.45;
 
 vec3 twistSpace(vec3 p) {
     float a = p.z * uTwistAmount;
-    p.xy *= mat2(cos(a), sin(a), -sin(a), cos(a));
+    p.xy = mat2(cos(a), sin(a), -sin(a), cos(a)) * p.xy;
     p.y += uYOffset;
     return p;
 }
@@ -109,8 +109,8 @@ void main() {
     float t = iTime;
 
     // The camera flies along z, swinging round and nodding.
-    float yaw = sin(t * uCameraOrbitSpeed) * 0.5;
-    float pitch = sin(t * uCameraOrbitSpeed * 0.7) * uCameraPitchAmount * 0.2;
+    float yaw = sin(t * uCameraOrbitSpeed) * 0.35;
+    float pitch = sin(t * uCameraOrbitSpeed * 0.7) * uCameraPitchAmount * 0.15;
     float roll = uCameraRollOffset + sin(t * uCameraOrbitSpeed * 1.3) * 0.2;
     vec3 rd = normalize(vec3(p, uFocalLength));
     rd.xy *= mat2(cos(roll), sin(roll), -sin(roll), cos(roll));
@@ -135,7 +135,7 @@ void main() {
         dist += d * uDistanceScale * 1.5;
     }
     // Strides that ran out close to the rock still count as reaching it.
-    bool hit = d < 0.25 && dist < uMaxDistance * 0.1;
+    bool hit = d < 0.06 && dist < uMaxDistance * 0.1;
 
     // Behind everything: a fire of rippling sine flames.
     vec2 f = rd.xy / max(rd.z, 0.2);
@@ -143,7 +143,7 @@ void main() {
                   0.5 + 0.5;
     flame *= 1.0 - smoothstep(-0.6, 0.8, f.y + 0.3 * sin(t * uFlameFrequency3 * 0.2 + f.x * 2.0));
     vec3 background = mix(uHeightColor, vec3(0.6, 0.9, 1.0), flame) * flame * flame *
-                      uBackgroundIntensity * 0.3 + uBlueColor * 0.02;
+                      uBackgroundIntensity * 0.3 + uBlueColor * (0.02 + 0.35 * exp(-dot(f, f) * 3.0));
 
     vec3 col = background;
     if (hit) {

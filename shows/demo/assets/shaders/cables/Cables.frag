@@ -76,8 +76,7 @@ void main() {
 
     // The fan-out: a smooth swell once per period after the delay.
     float cycle = max(t - uTransitionDelay, 0.0) / max(uTransitionPeriod, 0.01);
-    float fan = uTransitionAmount * (0.5 - 0.5 * cos(TAU * min(cycle, 1.0) * (cycle < 1.0 ? 0.5 : 1.0) +
-                                                 TAU * max(cycle - 1.0, 0.0)));
+    float fan = uTransitionAmount * (0.5 - 0.5 * cos(TAU * cycle));
     // Height of the bundle seen at this pixel (on the plane through the axis).
     float y = rd.y / rd.z * uCameraDistance;
     float twist = t * uTwistSpeed * TAU + y * uAngleMultiplier / max(uYRepeat, 0.01) * 0.3 * (1.0 + fan);

@@ -1,12 +1,13 @@
 #version 330 core
 // Cerulean dreams: a slow flight down a tunnel of turbulent blue gas with glassy bubbles
-// drifting through it. A short volumetric march gathers glow from the tunnel wall and from the
-// bubble shells; the colour bands shift with depth.
+// drifting through it and a warm light far ahead. A short volumetric march gathers glow from the
+// tunnel wall and from the bubble shells; the view is bent by turbulence before the march.
 //
 // Every look control is a uniform with a tuned value supplied by the player:
 //   uIterations            march samples of the full-quality look; this shader takes one sample
 //                          for every SAMPLE_STRIDE of them and weights each accordingly
-//   uNoiseFreq1..4         frequencies of the wall's ripple along x, y, z and across
+//   uNoiseFreq1..4         frequencies of the wall's ripple: across x, across y, and two waves
+//                          along the tunnel
 //   uNoiseTimeScale        how fast the ripple and the turbulence flow
 //   uTunnelRadius          thickness of the glowing wall layer
 //   uTunnelMin             floor of the wall distance in the glow term (caps its brightness)
@@ -21,8 +22,10 @@
 //   uRadialRadius          radius of the tunnel
 //   uRadialNegativeWeight  how slowly the march crosses the gas behind the wall
 //   uStepBase, uStepDivisor, uSafeStepMin  step = max(base + |distance| / divisor, safe minimum)
-//   uColorBandScale, uColorPhase, uColorPhaseScale  colour bands by depth and by position
-//   uHighlightColor        colour of the bubble shells
+//   uColorPhase            phase of the red, green and blue cosines of the palette
+//   uColorBandScale, uColorPhaseScale  how fast the palette turns along the wall's ripple and
+//                          with depth
+//   uHighlightColor        colour of the bubble shells and of the light far ahead
 //   uTunnelGlow, uBubbleGlow  brightness of the two glow sources
 //   uExposure              tone-mapping divisor of the squared light
 in vec2 vUV;
