@@ -103,8 +103,8 @@ float stepChildTime(float timeScale, float local, float start);
 // sources-not-found line (or the link errors).
 GLuint loadMixProgram(const std::string& baseDir, const char* name);
 
-// Builds the composite of the instance's (lowercased) type from the spec's params, printing the
-// reason when it fails. On failure the instance's program is 0 and whatever was made is freed;
+// Builds the composite of the instance's (lowercased) type from its EffectSpec's params, printing
+// the reason when it fails. On failure the instance's program is 0 and whatever was made is freed;
 // the instance's other fields were set by the caller.
 void buildComposite(EffectInstance& instance, const EffectSpec& spec);
 

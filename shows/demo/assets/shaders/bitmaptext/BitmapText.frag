@@ -26,6 +26,9 @@ const int GLYPH_ROWS = 7;
 
 // The character at (line, column) of the text, or -1 when there is none.
 int charAt(int line, int column) {
+    // That character sits at index line + column or later: pixels right of or below the text
+    // end here instead of scanning the whole string.
+    if (line + column >= uTextLength) return -1;
     int currentLine = 0;
     int currentColumn = 0;
     for (int i = 0; i < uTextLength; ++i) {
