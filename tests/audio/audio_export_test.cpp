@@ -22,54 +22,13 @@
 #include <vector>
 
 #include "support/player_process.h"
+#include "test_track.h"
 
 namespace velmora::test {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = kTrackRate;
 constexpr int kTrackSeconds = 14;
-
-int16_t trackLevel(int second) {
-    return static_cast<int16_t>((second + 1) * 1000);
-}
-
-void putLe16(std::string& out, uint16_t v) {
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>(v >> 8);
-}
-
-void putLe32(std::string& out, uint32_t v) {
-    putLe16(out, static_cast<uint16_t>(v & 0xffff));
-    putLe16(out, static_cast<uint16_t>(v >> 16));
-}
-
-// 16-bit stereo PCM at 44.1 kHz, the output format, so the samples reach the file unchanged.
-std::string testTrackWav() {
-    std::string pcm;
-    pcm.reserve(static_cast<size_t>(kRate) * kTrackSeconds * 4);
-    for (int i = 0; i < kRate * kTrackSeconds; ++i) {
-        const int16_t level = trackLevel(i / kRate);
-        putLe16(pcm, static_cast<uint16_t>(level));
-        putLe16(pcm, static_cast<uint16_t>(-level));
-    }
-    std::string wav = "RIFF";
-    putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
-    wav += "WAVEfmt ";
-    putLe32(wav, 16);
-    putLe16(wav, 1); // PCM
-    putLe16(wav, 2);
-    putLe32(wav, kRate);
-    putLe32(wav, kRate * 4);
-    putLe16(wav, 4);
-    putLe16(wav, 16);
-    wav += "data";
-    putLe32(wav, static_cast<uint32_t>(pcm.size()));
-    return wav + pcm;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A show of one solid effect from `start` for `duration` seconds, with this "audio" object.
 std::string writeShow(const std::string& dir, const std::string& audio, float start, float duration,
@@ -159,7 +118,7 @@ struct AudioShow {
 
     explicit AudioShow(const std::string& name)
         : dir(makeTempDir(name)), track(dir + "/track.wav"), output(dir + "/written.raw") {
-        writeFile(track, testTrackWav());
+        writeFile(track, testTrackWav(kTrackSeconds));
         environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output,
                        "SDL_DISKAUDIODELAY=1"};
     }

@@ -2,6 +2,7 @@
 // raw file (signed 16-bit, stereo, 44.1 kHz), so what the player positioned and at which level
 // is read back exactly. The generated test track holds a constant level per second.
 #include "audio/audio_player.h"
+#include "test_track.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -20,14 +21,15 @@
 namespace velmora {
 namespace {
 
-constexpr int kRate = 44100;
+using test::kTrackRate;
+using test::testTrackWav;
+using test::trackLevel;
+using test::writeFile;
+
+constexpr int kRate = kTrackRate;
 constexpr int kTrackSeconds = 3;
 
 // Second k of the test track: left (k + 1) * 1000, right the negative.
-int16_t trackLevel(int second) {
-    return static_cast<int16_t>((second + 1) * 1000);
-}
-
 struct LevelRun {
     int16_t left = 0;
     int16_t right = 0;
@@ -39,43 +41,6 @@ struct LevelRun {
 
 void PrintTo(const LevelRun& r, std::ostream* os) {
     *os << "{" << r.left << ", " << r.right << " x" << r.frames << "}";
-}
-
-void putLe16(std::string& out, uint16_t v) {
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>(v >> 8);
-}
-
-void putLe32(std::string& out, uint32_t v) {
-    putLe16(out, static_cast<uint16_t>(v & 0xffff));
-    putLe16(out, static_cast<uint16_t>(v >> 16));
-}
-
-std::string testTrackWav() {
-    const uint32_t frames = kRate * kTrackSeconds;
-    std::string pcm;
-    for (uint32_t i = 0; i < frames; ++i) {
-        const int16_t level = trackLevel(static_cast<int>(i / kRate));
-        putLe16(pcm, static_cast<uint16_t>(level));
-        putLe16(pcm, static_cast<uint16_t>(-level));
-    }
-    std::string wav = "RIFF";
-    putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
-    wav += "WAVEfmt ";
-    putLe32(wav, 16);
-    putLe16(wav, 1); // PCM
-    putLe16(wav, 2);
-    putLe32(wav, kRate);
-    putLe32(wav, kRate * 4);
-    putLe16(wav, 4);
-    putLe16(wav, 16);
-    wav += "data";
-    putLe32(wav, static_cast<uint32_t>(pcm.size()));
-    return wav + pcm;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<int16_t> readSamples(const std::string& path) {
@@ -122,7 +87,7 @@ class AudioPlayerTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
         dir_ = dirTemplate;
         track_ = dir_ + "/track.wav";
-        writeFile(track_, testTrackWav());
+        writeFile(track_, testTrackWav(kTrackSeconds));
         output_ = dir_ + "/out.raw";
         useDriver("disk");
     }
