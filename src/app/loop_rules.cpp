@@ -14,13 +14,13 @@ constexpr float kSeekStep = 10.0f;
 constexpr float kEndMargin = 0.001f;
 constexpr float kEmptyShowExportSeconds = 10.0f;
 
-int32_t framesFor(float seconds, int32_t fps) {
+} // namespace
+
+int32_t exportFramesFor(float seconds, int32_t fps) {
     // The small margin keeps 1.0 s at 60 fps at 60 frames despite float rounding.
     double frames = std::ceil(static_cast<double>(seconds) * fps - 1e-4);
     return static_cast<int32_t>(std::clamp(frames, 1.0, 2.0e9));
 }
-
-} // namespace
 
 VisualRange computeVisualRange(const std::vector<TimelineEntry>& entries) {
     VisualRange range;
@@ -104,9 +104,9 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
 
 int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop) {
     if (options.frames > 0) return options.frames;
-    if (options.duration > 0.0f) return framesFor(options.duration, options.fps);
-    if (!(range.duration > 0.0f)) return framesFor(kEmptyShowExportSeconds, options.fps);
-    return loop ? framesFor(range.duration, options.fps) : 0;
+    if (options.duration > 0.0f) return exportFramesFor(options.duration, options.fps);
+    if (!(range.duration > 0.0f)) return exportFramesFor(kEmptyShowExportSeconds, options.fps);
+    return loop ? exportFramesFor(range.duration, options.fps) : 0;
 }
 
 } // namespace velmora

@@ -46,6 +46,9 @@ RenderTiming renderTiming(float t, float dt, const VisualRange& range);
 // a repeated Right or Left does not), close and quit requests stop it, resizes update the size.
 void applyWindowEvent(AppState& state, const WindowEvent& event);
 
+// The frames that cover `seconds` of show time at fps: at least one.
+int32_t exportFramesFor(float seconds, int32_t fps);
+
 // How many frames an export writes before it stops by itself; 0 means no bound (a show that
 // does not loop ends at its end). A show without length stops after 10 s rather than never.
 int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop);

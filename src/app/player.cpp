@@ -82,11 +82,9 @@ VisualRange legacyRange(const PlayerConfig& config) {
 void startExport(Player& p, float startTime) {
     FrameExport& ex = p.exporter;
     ex.bound = exportFrameBound(ex.options, p.range, p.config.loop);
-    ex.expected = ex.bound;
-    if (ex.expected == 0) {
-        const double frames = static_cast<double>(p.range.end - startTime) * ex.options.fps;
-        ex.expected = frames > 1.0 ? static_cast<int32_t>(frames + 0.999) : 1;
-    }
+    // Without a bound the run ends with the show: that many frames are expected.
+    ex.expected =
+        ex.bound > 0 ? ex.bound : exportFramesFor(p.range.end - startTime, ex.options.fps);
     ex.startTicks = clockTicks();
     ex.lastReportTicks = ex.startTicks;
 }
