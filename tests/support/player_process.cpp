@@ -63,6 +63,7 @@ int PlayerRun::countPrefix(const std::string& prefix) const {
 std::string PlayerRun::joined() const {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
+    if (!errorOutput.empty()) all += "--- standard error ---\n" + errorOutput;
     return all;
 }
 

@@ -26,6 +26,8 @@ struct PlayerRun {
     // Index of the first line starting with `prefix` at or after `from`; -1 when there is none.
     int indexOfPrefix(const std::string& prefix, int from = 0) const;
     int countPrefix(const std::string& prefix) const;
+    // Everything the run printed, for failure messages: standard output, then standard error
+    // (a sanitizer's report lands there) when there is any.
     std::string joined() const;
 };
 
