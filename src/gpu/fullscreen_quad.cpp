@@ -23,34 +23,16 @@ FullscreenQuad& sharedFullscreenQuad() {
 }
 
 bool createFullscreenQuad(FullscreenQuad& quad) {
-    gl.glGenVertexArrays(1, &quad.vertexArray);
-    gl.glGenBuffers(1, &quad.vertexBuffer);
-    if (quad.vertexArray == 0 || quad.vertexBuffer == 0) {
-        releaseFullscreenQuad(quad);
-        return false;
-    }
-    gl.glBindVertexArray(quad.vertexArray);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, quad.vertexBuffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(kQuadVertices), kQuadVertices, GL_STATIC_DRAW);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride,
-                             reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
-    gl.glBindVertexArray(0);
-    return true;
+    return createVertexStore(quad, kQuadVertices, sizeof(kQuadVertices), GL_STATIC_DRAW, kStride,
+                             {{0, 2, 0}, {1, 2, 2 * sizeof(GLfloat)}});
 }
 
 void releaseFullscreenQuad(FullscreenQuad& quad) {
-    if (quad.vertexArray != 0) gl.glDeleteVertexArrays(1, &quad.vertexArray);
-    if (quad.vertexBuffer != 0) gl.glDeleteBuffers(1, &quad.vertexBuffer);
-    quad = FullscreenQuad{};
+    releaseVertexStore(quad);
 }
 
 void drawFullscreenQuad(const FullscreenQuad& quad) {
-    gl.glBindVertexArray(quad.vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    gl.glBindVertexArray(0);
+    drawVertexStore(quad, 6);
 }
 
 void drawFullscreenQuad() {

@@ -4,14 +4,11 @@
 // drawFullscreenQuad().
 #pragma once
 
-#include "gpu/gl_api.h"
+#include "gpu/vertex_store.h"
 
 namespace velmora {
 
-struct FullscreenQuad {
-    GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;
-};
+using FullscreenQuad = VertexStore;
 
 // The one quad shared by every pass of the program.
 FullscreenQuad& sharedFullscreenQuad();

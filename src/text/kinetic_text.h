@@ -19,6 +19,7 @@
 
 #include "config/json.h"
 #include "gpu/gl_api.h"
+#include "gpu/vertex_store.h"
 #include "text/color_font.h"
 
 namespace velmora {
@@ -72,8 +73,7 @@ constexpr int32_t kTextVertexFloats = 5;
 struct KineticTextState {
     KineticTextParams params;
     ColorFont font;
-    GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;
+    VertexStore vertexStore;
     std::vector<TextLine> lines;
     std::vector<float> mainVertices;
     std::vector<float> glowVertices;

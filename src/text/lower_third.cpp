@@ -16,12 +16,6 @@ bool hasVisibleByte(const std::string& text) {
                        [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
 }
 
-void enablePanelAttribute(GLuint index, GLint components, size_t offset) {
-    gl.glEnableVertexAttribArray(index);
-    gl.glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, sizeof(PanelVertex),
-                             reinterpret_cast<const void*>(offset));
-}
-
 } // namespace
 
 void buildLowerThird(const TextPanelParams& p, const ColorFont& font, float t, float viewportW,
@@ -94,19 +88,13 @@ bool setupLowerThird(LowerThirdState& state, const JsonValue& params, bool credi
     state.duration = duration;
     if (!loadColorFont(baseDir, state.params.fontPath, state.font)) return false;
 
-    gl.glGenVertexArrays(1, &state.vertexArray);
-    gl.glGenBuffers(1, &state.buffer);
-    gl.glBindVertexArray(state.vertexArray);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
     // A placeholder store; every frame uploads the real list.
-    gl.glBufferData(GL_ARRAY_BUFFER, 4, nullptr, GL_DYNAMIC_DRAW);
-    enablePanelAttribute(0, 2, offsetof(PanelVertex, x));
-    enablePanelAttribute(1, 2, offsetof(PanelVertex, u));
-    enablePanelAttribute(2, 1, offsetof(PanelVertex, alpha));
-    enablePanelAttribute(3, 4, offsetof(PanelVertex, r));
-    enablePanelAttribute(4, 1, offsetof(PanelVertex, mode));
-    gl.glBindVertexArray(0);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    createVertexStore(state.vertexStore, nullptr, 4, GL_DYNAMIC_DRAW, sizeof(PanelVertex),
+                      {{0, 2, offsetof(PanelVertex, x)},
+                       {1, 2, offsetof(PanelVertex, u)},
+                       {2, 1, offsetof(PanelVertex, alpha)},
+                       {3, 4, offsetof(PanelVertex, r)},
+                       {4, 1, offsetof(PanelVertex, mode)}});
     return true;
 }
 
@@ -114,7 +102,7 @@ void drawLowerThird(LowerThirdState& state, GLuint program, float time, float du
                     int32_t width, int32_t height) {
     state.time = time;
     state.duration = duration;
-    if (state.font.texture == 0 || program == 0 || state.vertexArray == 0) return;
+    if (state.font.texture == 0 || program == 0 || state.vertexStore.vertexArray == 0) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     if (state.params.creditRoll) {
         buildCreditRoll(state.params, state.font, time, duration, w, h, state.vertices);
@@ -132,26 +120,15 @@ void drawLowerThird(LowerThirdState& state, GLuint program, float time, float du
     setUniformFloat(program, "uAlpha", 1.0f);
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state.font.texture);
-    gl.glBindVertexArray(state.vertexArray);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER,
-                    static_cast<GLsizeiptr>(state.vertices.size() * sizeof(PanelVertex)),
-                    state.vertices.data(), GL_DYNAMIC_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(state.vertices.size()));
-    gl.glBindVertexArray(0);
+    drawStreamedVertices(state.vertexStore, state.vertices.data(),
+                         state.vertices.size() * sizeof(PanelVertex),
+                         static_cast<GLsizei>(state.vertices.size()));
     gl.glUseProgram(0);
 }
 
 void releaseLowerThird(LowerThirdState& state) {
     releaseColorFont(state.font);
-    if (state.buffer != 0) {
-        gl.glDeleteBuffers(1, &state.buffer);
-        state.buffer = 0;
-    }
-    if (state.vertexArray != 0) {
-        gl.glDeleteVertexArrays(1, &state.vertexArray);
-        state.vertexArray = 0;
-    }
+    releaseVertexStore(state.vertexStore);
 }
 
 } // namespace velmora

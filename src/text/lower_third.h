@@ -17,6 +17,7 @@
 
 #include "config/json.h"
 #include "gpu/gl_api.h"
+#include "gpu/vertex_store.h"
 #include "text/color_font.h"
 #include "text/text_panel.h"
 
@@ -25,8 +26,7 @@ namespace velmora {
 struct LowerThirdState {
     TextPanelParams params; // params.creditRoll selects the credit roll
     ColorFont font;
-    GLuint vertexArray = 0;
-    GLuint buffer = 0;
+    VertexStore vertexStore;
     std::vector<PanelVertex> vertices;
     float time = 0.0f;     // local time of the last frame, seconds
     float duration = 5.0f; // the entry's duration, seconds

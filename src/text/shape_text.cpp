@@ -158,18 +158,8 @@ bool setupShapeText(ShapeTextState& state, const JsonValue& params, const std::s
         static_cast<float>(mask.width) / static_cast<float>(std::max(mask.height, 1));
     state.maskTexture = createMaskTexture(mask);
 
-    gl.glGenVertexArrays(1, &state.vertexArray);
-    gl.glGenBuffers(1, &state.buffer);
-    gl.glBindVertexArray(state.vertexArray);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, state.buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                             reinterpret_cast<const void*>(2 * sizeof(float)));
-    gl.glBindVertexArray(0);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    createVertexStore(state.vertexStore, kUnitQuad, sizeof(kUnitQuad), GL_STATIC_DRAW,
+                      4 * sizeof(float), {{0, 2, 0}, {1, 2, 2 * sizeof(float)}});
     return true;
 }
 
@@ -202,9 +192,7 @@ void drawShapeText(ShapeTextState& state, GLuint program, float time, int32_t wi
     setUniformInt(program, "uMask", 0);
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state.maskTexture);
-    gl.glBindVertexArray(state.vertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    gl.glBindVertexArray(0);
+    drawVertexStore(state.vertexStore, 6);
     gl.glUseProgram(0);
 }
 
@@ -213,14 +201,7 @@ void releaseShapeText(ShapeTextState& state) {
         glDeleteTextures(1, &state.maskTexture);
         state.maskTexture = 0;
     }
-    if (state.buffer != 0) {
-        gl.glDeleteBuffers(1, &state.buffer);
-        state.buffer = 0;
-    }
-    if (state.vertexArray != 0) {
-        gl.glDeleteVertexArrays(1, &state.vertexArray);
-        state.vertexArray = 0;
-    }
+    releaseVertexStore(state.vertexStore);
 }
 
 } // namespace velmora

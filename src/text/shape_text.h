@@ -13,6 +13,7 @@
 
 #include "config/json.h"
 #include "gpu/gl_api.h"
+#include "gpu/vertex_store.h"
 #include "text/color_value.h"
 #include "text/svg_raster.h"
 
@@ -62,8 +63,7 @@ struct ShapeTextState {
     int32_t maskHeight = 0;
     float maskAspect = 1.0f;
     GLuint maskTexture = 0;
-    GLuint vertexArray = 0;
-    GLuint buffer = 0;
+    VertexStore vertexStore;
     float time = 0.0f; // local time of the last frame, seconds
 };
 

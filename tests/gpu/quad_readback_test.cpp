@@ -59,10 +59,10 @@ TEST_F(QuadTest, ReleaseIsSafeTwiceAndZeroes) {
     FullscreenQuad quad;
     ASSERT_TRUE(createFullscreenQuad(quad));
     EXPECT_NE(quad.vertexArray, 0u);
-    EXPECT_NE(quad.vertexBuffer, 0u);
+    EXPECT_NE(quad.buffer, 0u);
     releaseFullscreenQuad(quad);
     EXPECT_EQ(quad.vertexArray, 0u);
-    EXPECT_EQ(quad.vertexBuffer, 0u);
+    EXPECT_EQ(quad.buffer, 0u);
     releaseFullscreenQuad(quad);
 }
 

@@ -111,8 +111,8 @@ TEST_F(OverlayRenderTest, LowerThirdPanelFillsItsRectangleWithThePanelColour) {
     }
     releaseLowerThird(state);
     EXPECT_EQ(state.font.texture, 0u);
-    EXPECT_EQ(state.vertexArray, 0u);
-    EXPECT_EQ(state.buffer, 0u);
+    EXPECT_EQ(state.vertexStore.vertexArray, 0u);
+    EXPECT_EQ(state.vertexStore.buffer, 0u);
     releaseLowerThird(state); // a second release finds nothing to delete
 }
 
@@ -155,7 +155,7 @@ TEST_F(OverlayRenderTest, CreditRollLoadsTheShowFontAndDrawsItsPanel) {
         "fadeDuration": 0, "panelColor": [0, 0, 1, 1], "showLines": false})";
     ASSERT_TRUE(setupLowerThird(state, parseJson(params), true, 10.0f, kShowDir));
     EXPECT_NE(state.font.texture, 0u);
-    EXPECT_NE(state.vertexArray, 0u);
+    EXPECT_NE(state.vertexStore.vertexArray, 0u);
     beginFrame();
     drawLowerThird(state, program, 1.0f, 10.0f, kViewW, kViewH);
     EXPECT_FLOAT_EQ(state.time, 1.0f);
@@ -179,8 +179,8 @@ TEST_F(OverlayRenderTest, AMissingFontFailsTheSetUpWithItsMessage) {
                                      5.0f, kShowDir));
     });
     EXPECT_EQ(log, "[KTEXT] Color font json not found: no/font.json\n");
-    EXPECT_EQ(state.vertexArray, 0u);
-    EXPECT_EQ(state.buffer, 0u);
+    EXPECT_EQ(state.vertexStore.vertexArray, 0u);
+    EXPECT_EQ(state.vertexStore.buffer, 0u);
 }
 
 class ShapeTextRenderTest : public OverlayRenderTest {
@@ -254,7 +254,7 @@ TEST_F(ShapeTextRenderTest, AMissingSvgFailsAndLeavesNothingToRelease) {
         [&] { EXPECT_FALSE(setupShapeText(state, parseJson(R"({"svgPath": "none.svg"})"), dir)); });
     EXPECT_EQ(log, "[SHAPETEXT] SVG not found: none.svg\n");
     EXPECT_EQ(state.maskTexture, 0u);
-    EXPECT_EQ(state.vertexArray, 0u);
+    EXPECT_EQ(state.vertexStore.vertexArray, 0u);
     beginFrame();
     drawShapeText(state, program, 0.0f, kViewW, kViewH); // nothing to draw, no GL error
     EXPECT_PRED3(test::near, at(100, 50), (Rgba{0, 0, 0, 255}), 0);

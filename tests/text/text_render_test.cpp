@@ -117,8 +117,8 @@ TEST_F(KineticTextRender, MissingFontLeavesNothingBehind) {
         EXPECT_FALSE(setupKineticText(state, parseJson(R"({"fontPath": "none.json"})"), base));
     });
     EXPECT_EQ(out, "[KTEXT] Color font json not found: none.json\n");
-    EXPECT_EQ(state.vertexArray, 0u);
-    EXPECT_EQ(state.vertexBuffer, 0u);
+    EXPECT_EQ(state.vertexStore.vertexArray, 0u);
+    EXPECT_EQ(state.vertexStore.buffer, 0u);
     EXPECT_EQ(state.font.texture, 0u);
     drawKineticText(state, program, 1.0f, kWidth, kHeight);
     EXPECT_TRUE(test::near(pixelAt(target, 80, 60), {0, 0, 0, 255}));
