@@ -15,13 +15,6 @@ std::unordered_map<std::string, ChannelTexture>& textureCache() {
     return cache;
 }
 
-void setLinearClampParameters() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
 } // namespace
 
 // --- image textures -------------------------------------------------------------------------
@@ -38,11 +31,8 @@ ChannelTexture loadImageTexture(const std::string& path) {
     result.width = image.width;
     result.height = image.height;
     if (!image.pixels.empty()) {
-        glGenTextures(1, &result.texture);
-        glBindTexture(GL_TEXTURE_2D, result.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.pixels.data());
-        setLinearClampParameters();
+        result.texture =
+            createRgbaTexture(image.pixels.data(), image.width, image.height, GL_LINEAR);
         printf("  [TEX] %s (%dx%d)\n", path.c_str(), image.width, image.height);
     }
     if (result.texture == 0) {
@@ -56,7 +46,7 @@ ChannelTexture loadImageTexture(const std::string& path) {
 void releaseImageTextures() {
     auto& cache = textureCache();
     for (auto& entry : cache) {
-        if (entry.second.texture != 0) glDeleteTextures(1, &entry.second.texture);
+        releaseTexture(entry.second.texture);
     }
     cache.clear();
 }
@@ -67,10 +57,7 @@ RenderTarget createRenderTarget(int32_t width, int32_t height) {
     RenderTarget target;
     target.width = width;
     target.height = height;
-    glGenTextures(1, &target.texture);
-    glBindTexture(GL_TEXTURE_2D, target.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    setLinearClampParameters();
+    target.texture = createRgbaTexture(nullptr, width, height, GL_LINEAR);
     gl.glGenFramebuffers(1, &target.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture,
@@ -90,8 +77,43 @@ void ensureRenderTarget(RenderTarget& target, int32_t width, int32_t height) {
 
 void releaseRenderTarget(RenderTarget& target) {
     if (target.framebuffer != 0) gl.glDeleteFramebuffers(1, &target.framebuffer);
-    if (target.texture != 0) glDeleteTextures(1, &target.texture);
+    releaseTexture(target.texture);
     target = RenderTarget{};
+}
+
+// --- plain textures -------------------------------------------------------------------------
+
+GLuint createRgbaTexture(const uint8_t* pixels, int32_t width, int32_t height, GLint filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // RGBA8 rows are always 4-byte aligned, so the default unpack alignment holds.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+GLuint createIntegerTexture1D(const int32_t* texels, int32_t width) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_1D, texture);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_R32I, width, 0, GL_RED_INTEGER, GL_INT, texels);
+    glBindTexture(GL_TEXTURE_1D, 0);
+    return texture;
+}
+
+void releaseTexture(GLuint& texture) {
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = 0;
 }
 
 } // namespace velmora

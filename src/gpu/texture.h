@@ -1,4 +1,4 @@
-// Image textures and off-screen render targets.
+// Image textures, off-screen render targets, and the plain texture uploads the renderers share.
 //
 // Image textures are decoded from picture files and uploaded once per distinct path string into
 // one process-wide cache; every user of a path shares the cached GL texture, and only
@@ -27,8 +27,7 @@ struct ChannelTexture {
 // The cached texture for `path` (compared byte for byte), decoding and uploading it on first use
 // and printing "  [TEX] <path> (<w>x<h>)\n". An empty path gives an empty record silently; a
 // picture that cannot be decoded prints "  [WARN] Texture load failed: <path>\n", gives texture 0
-// and is not cached, so a later request tries again. Leaves the new texture bound to
-// GL_TEXTURE_2D of the active unit.
+// and is not cached, so a later request tries again.
 ChannelTexture loadImageTexture(const std::string& path);
 
 // Deletes every cached image texture and empties the cache.
@@ -50,5 +49,17 @@ void ensureRenderTarget(RenderTarget& target, int32_t width, int32_t height);
 
 // Deletes what exists and zeroes the record; safe on an empty one.
 void releaseRenderTarget(RenderTarget& target);
+
+// A new 2-D RGBA8 texture of `pixels` (width x height, rows in GL order; null leaves the
+// contents undefined), sampled with `filter` both ways and clamped at the edges. Nothing stays
+// bound to GL_TEXTURE_2D of the active unit. 0 when GL gave no name.
+GLuint createRgbaTexture(const uint8_t* pixels, int32_t width, int32_t height, GLint filter);
+
+// A new 1-D GL_R32I texture of `width` integers for exact lookups in shaders: nearest, clamped.
+// Nothing stays bound to GL_TEXTURE_1D. 0 when GL gave no name.
+GLuint createIntegerTexture1D(const int32_t* texels, int32_t width);
+
+// Deletes the texture when there is one and zeroes the name.
+void releaseTexture(GLuint& texture);
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/json.h"
+#include "gpu/texture.h"
 #include "resources/locator.h"
 
 namespace velmora {
@@ -80,13 +81,7 @@ void loadBitmapFont(const std::string& baseDir) {
     if (font.glyphCount == 0) return;
 
     const GLsizei width = static_cast<GLsizei>(font.texels.size());
-    glGenTextures(1, &fontTexture);
-    glBindTexture(GL_TEXTURE_1D, fontTexture);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_R32I, width, 0, GL_RED_INTEGER, GL_INT, font.texels.data());
-    glBindTexture(GL_TEXTURE_1D, 0);
+    fontTexture = createIntegerTexture1D(font.texels.data(), width);
     printf("[FONT] Loaded %d glyphs (maxCode=%d)\n", font.glyphCount, font.maxCode);
 }
 
@@ -95,10 +90,7 @@ GLuint bitmapFontTexture() {
 }
 
 void releaseBitmapFont() {
-    if (fontTexture != 0) {
-        glDeleteTextures(1, &fontTexture);
-        fontTexture = 0;
-    }
+    releaseTexture(fontTexture);
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gpu/texture.h"
 #include "gpu/uniform_cache.h"
 #include "text/bitmap_font.h"
 
@@ -53,14 +54,7 @@ bool setupBitmapText(BitmapTextParams& state, const JsonValue& params) {
     releaseBitmapText(state);
     state = parseBitmapTextParams(params);
     const std::array<int32_t, kBitmapTextCapacity> texels = bitmapTextTexels(state.text);
-    glGenTextures(1, &state.textTexture);
-    glBindTexture(GL_TEXTURE_1D, state.textTexture);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_R32I, kBitmapTextCapacity, 0, GL_RED_INTEGER, GL_INT,
-                 texels.data());
-    glBindTexture(GL_TEXTURE_1D, 0);
+    state.textTexture = createIntegerTexture1D(texels.data(), kBitmapTextCapacity);
     return state.textTexture != 0;
 }
 
@@ -104,10 +98,7 @@ void applyBitmapTextUniforms(const BitmapTextParams& state, GLuint program, int3
 }
 
 void releaseBitmapText(BitmapTextParams& state) {
-    if (state.textTexture != 0) {
-        glDeleteTextures(1, &state.textTexture);
-        state.textTexture = 0;
-    }
+    releaseTexture(state.textTexture);
 }
 
 } // namespace velmora

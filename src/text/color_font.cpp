@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "gpu/texture.h"
 #include "platform/image_io.h"
 #include "resources/locator.h"
 #include "text/text_params.h"
@@ -174,16 +175,7 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
     loaded.textureHeight = image.height;
     loaded.jsonPath = jsonPath;
     loaded.texturePath = texturePath;
-    glGenTextures(1, &loaded.texture);
-    glBindTexture(GL_TEXTURE_2D, loaded.texture);
-    // Rows of an RGBA8 picture are always 4-byte aligned, so the default unpack alignment holds.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    loaded.texture = createRgbaTexture(image.pixels.data(), image.width, image.height, GL_NEAREST);
 
     const int32_t count = colorFontGlyphCount(loaded);
     const float ink = measureInkHeight(image.pixels, image.width, image.height, loaded, count);
@@ -198,10 +190,7 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
 }
 
 void releaseColorFont(ColorFont& font) {
-    if (font.texture != 0) {
-        glDeleteTextures(1, &font.texture);
-        font.texture = 0;
-    }
+    releaseTexture(font.texture);
 }
 
 } // namespace velmora

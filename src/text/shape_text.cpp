@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gpu/texture.h"
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
 #include "text/text_params.h"
@@ -35,24 +36,6 @@ std::string readLowered(const JsonValue& params, const char* key, const std::str
 
 int32_t readRasterSide(const JsonValue& params, const char* key, int32_t fallback) {
     return std::clamp(jsonInt(jsonGet(params, key), fallback), kSvgRasterMin, kSvgRasterMax);
-}
-
-GLuint createMaskTexture(const SvgMask& mask) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mask.width, mask.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 mask.pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
 }
 
 } // namespace
@@ -156,7 +139,7 @@ bool setupShapeText(ShapeTextState& state, const JsonValue& params, const std::s
     state.maskHeight = mask.height;
     state.maskAspect =
         static_cast<float>(mask.width) / static_cast<float>(std::max(mask.height, 1));
-    state.maskTexture = createMaskTexture(mask);
+    state.maskTexture = createRgbaTexture(mask.pixels.data(), mask.width, mask.height, GL_LINEAR);
 
     createVertexStore(state.vertexStore, kUnitQuad, sizeof(kUnitQuad), GL_STATIC_DRAW,
                       4 * sizeof(float), {{0, 2, 0}, {1, 2, 2 * sizeof(float)}});
@@ -197,10 +180,7 @@ void drawShapeText(ShapeTextState& state, GLuint program, float time, int32_t wi
 }
 
 void releaseShapeText(ShapeTextState& state) {
-    if (state.maskTexture != 0) {
-        glDeleteTextures(1, &state.maskTexture);
-        state.maskTexture = 0;
-    }
+    releaseTexture(state.maskTexture);
     releaseVertexStore(state.vertexStore);
 }
 
