@@ -285,13 +285,6 @@ void releaseEffectInstance(EffectInstance& instance) {
     instance = EffectInstance();
 }
 
-void releaseProgram(GLuint& program) {
-    if (program == 0) return;
-    forgetProgramUniforms(program);
-    gl.glDeleteProgram(program);
-    program = 0;
-}
-
 void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,
                          int32_t height) {
     float w = static_cast<float>(width);

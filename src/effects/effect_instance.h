@@ -100,10 +100,6 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
 // belong to the texture cache and are left alone.
 void releaseEffectInstance(EffectInstance& instance);
 
-// Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Every
-// owner of a program (instances, composites, the blit and transition renderers) releases it here.
-void releaseProgram(GLuint& program);
-
 // iResolution, uResolution, iTime, uTime, iFrame, uAlpha and iMouse of `program` (in use).
 void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,
                          int32_t height);

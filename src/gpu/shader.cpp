@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "gpu/uniform_cache.h"
+
 namespace velmora {
 
 const char defaultVertexSource[] = "#version 330 core\n"
@@ -85,6 +87,13 @@ GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentS
     gl.glDeleteShader(vs);
     gl.glDeleteShader(fs);
     return program;
+}
+
+void releaseProgram(GLuint& program) {
+    if (program == 0) return;
+    forgetProgramUniforms(program);
+    gl.glDeleteProgram(program);
+    program = 0;
 }
 
 } // namespace velmora

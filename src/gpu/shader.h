@@ -2,7 +2,7 @@
 // caller's label on failure, and the two shader texts built into the player (the full-screen
 // vertex stage and the image blit).
 // Does not: cache programs, validate them, or print warnings of a successful compile.
-// The caller owns every name returned and deletes it (after forgetProgramUniforms).
+// The caller owns every program returned and frees it with releaseProgram.
 #pragma once
 
 #include <string>
@@ -25,5 +25,9 @@ GLuint compileShader(GLenum stage, const char* source, const std::string& label)
 // compile message above or "[LINK ERROR] <label>:\n<log>\n". No shader object outlives the call.
 GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
                    const std::string& label);
+
+// Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Every
+// owner of a program (instances, composites, the blit and transition renderers) releases it here.
+void releaseProgram(GLuint& program);
 
 } // namespace velmora
