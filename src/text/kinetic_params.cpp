@@ -5,11 +5,6 @@ namespace velmora {
 
 namespace {
 
-// Lower bound that also turns a NaN into the bound.
-float atLeast(float v, float m) {
-    return v > m ? v : m;
-}
-
 float unitClamp(float v) {
     if (v > 1.0f) return 1.0f;
     if (v < 0.0f) return 0.0f;
@@ -28,10 +23,6 @@ float readPosition(const JsonValue& params, const char* key, const char* longKey
     return fallback;
 }
 
-float number(const JsonValue& params, const char* key, float fallback) {
-    return jsonFloat(jsonGet(params, key), fallback);
-}
-
 } // namespace
 
 KineticTextParams parseKineticTextParams(const JsonValue& params) {
@@ -44,30 +35,32 @@ KineticTextParams parseKineticTextParams(const JsonValue& params) {
     if (p.fontPath.empty()) p.fontPath = kDefaultColorFontPath;
     p.x = readPosition(params, "x", "positionX", 0, p.x);
     p.y = readPosition(params, "y", "positionY", 1, p.y);
-    p.scale = atLeast(number(params, "scale", p.scale), 0.01f);
-    p.tracking = number(params, "tracking", p.tracking);
-    p.lineSpacing = atLeast(number(params, "lineSpacing", p.lineSpacing), 0.1f);
+    p.scale = atLeast(readFloatParam(params, "scale", p.scale), 0.01f);
+    p.tracking = readFloatParam(params, "tracking", p.tracking);
+    p.lineSpacing = atLeast(readFloatParam(params, "lineSpacing", p.lineSpacing), 0.1f);
     p.align = jsonString(jsonGet(params, "align"), p.align.c_str());
-    p.alpha = unitClamp(number(params, "alpha", p.alpha));
+    p.alpha = unitClamp(readFloatParam(params, "alpha", p.alpha));
     p.blendMode = jsonString(jsonGet(params, "blendMode"), p.blendMode.c_str());
     p.revealMode = jsonString(jsonGet(params, "revealMode"), p.revealMode.c_str());
     p.animation = jsonString(jsonGet(params, "animation"), p.animation.c_str());
-    p.stagger = atLeast(number(params, "stagger", p.stagger), 0.0f);
-    p.writeSpeed = atLeast(number(params, "writeSpeed", p.writeSpeed), 0.01f);
-    p.waveAmount = number(params, "waveAmount", p.waveAmount);
-    p.waveSpeed = number(params, "waveSpeed", p.waveSpeed);
-    p.punchAmount = atLeast(number(params, "punchAmount", p.punchAmount), 0.0f);
-    p.punchDecay = atLeast(number(params, "punchDecay", p.punchDecay), 0.01f);
-    p.scrambleDuration = atLeast(number(params, "scrambleDuration", p.scrambleDuration), 0.0f);
-    p.scrambleRate = atLeast(number(params, "scrambleRate", p.scrambleRate), 1.0f);
-    p.explodeAmount = atLeast(number(params, "explodeAmount", p.explodeAmount), 0.0f);
-    p.explodeSpeed = atLeast(number(params, "explodeSpeed", p.explodeSpeed), 0.01f);
-    p.explodeSpin = number(params, "explodeSpin", p.explodeSpin);
-    p.explodeFade = unitClamp(number(params, "explodeFade", p.explodeFade));
+    p.stagger = atLeast(readFloatParam(params, "stagger", p.stagger), 0.0f);
+    p.writeSpeed = atLeast(readFloatParam(params, "writeSpeed", p.writeSpeed), 0.01f);
+    p.waveAmount = readFloatParam(params, "waveAmount", p.waveAmount);
+    p.waveSpeed = readFloatParam(params, "waveSpeed", p.waveSpeed);
+    p.punchAmount = atLeast(readFloatParam(params, "punchAmount", p.punchAmount), 0.0f);
+    p.punchDecay = atLeast(readFloatParam(params, "punchDecay", p.punchDecay), 0.01f);
+    p.scrambleDuration =
+        atLeast(readFloatParam(params, "scrambleDuration", p.scrambleDuration), 0.0f);
+    p.scrambleRate = atLeast(readFloatParam(params, "scrambleRate", p.scrambleRate), 1.0f);
+    p.explodeAmount = atLeast(readFloatParam(params, "explodeAmount", p.explodeAmount), 0.0f);
+    p.explodeSpeed = atLeast(readFloatParam(params, "explodeSpeed", p.explodeSpeed), 0.01f);
+    p.explodeSpin = readFloatParam(params, "explodeSpin", p.explodeSpin);
+    p.explodeFade = unitClamp(readFloatParam(params, "explodeFade", p.explodeFade));
     p.outlineGlowEnabled = jsonBool(jsonGet(params, "outlineGlowEnabled"), false);
     p.outlineGlowIntensity =
-        atLeast(number(params, "outlineGlowIntensity", p.outlineGlowIntensity), 0.0f);
-    p.outlineGlowRadius = atLeast(number(params, "outlineGlowRadius", p.outlineGlowRadius), 0.0f);
+        atLeast(readFloatParam(params, "outlineGlowIntensity", p.outlineGlowIntensity), 0.0f);
+    p.outlineGlowRadius =
+        atLeast(readFloatParam(params, "outlineGlowRadius", p.outlineGlowRadius), 0.0f);
     const JsonValue& glow = jsonGet(params, "outlineGlowColor");
     if (glow.type == JsonType::Array && glow.array.size() >= 3) {
         for (int32_t i = 0; i < 3; ++i) {
@@ -76,10 +69,10 @@ KineticTextParams parseKineticTextParams(const JsonValue& params) {
     }
     p.glitchEnabled = jsonBool(jsonGet(params, "glitchEnabled"), false);
     p.glitchStyle = jsonString(jsonGet(params, "glitchStyle"), p.glitchStyle.c_str());
-    p.glitchAmount = atLeast(number(params, "glitchAmount", p.glitchAmount), 0.0f);
-    p.glitchJitter = atLeast(number(params, "glitchJitter", p.glitchJitter), 0.0f);
-    p.glitchFlicker = unitClamp(number(params, "glitchFlicker", p.glitchFlicker));
-    p.glitchRate = atLeast(number(params, "glitchRate", p.glitchRate), 0.1f);
+    p.glitchAmount = atLeast(readFloatParam(params, "glitchAmount", p.glitchAmount), 0.0f);
+    p.glitchJitter = atLeast(readFloatParam(params, "glitchJitter", p.glitchJitter), 0.0f);
+    p.glitchFlicker = unitClamp(readFloatParam(params, "glitchFlicker", p.glitchFlicker));
+    p.glitchRate = atLeast(readFloatParam(params, "glitchRate", p.glitchRate), 0.1f);
     return p;
 }
 

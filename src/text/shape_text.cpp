@@ -18,16 +18,6 @@ namespace {
 constexpr float kUnitQuad[24] = {0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0,
                                  0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0};
 
-float readFloat(const JsonValue& params, const char* key, float fallback) {
-    return jsonFloat(jsonGet(params, key), fallback);
-}
-
-// "At least m": the value when it is greater than m, else m.
-float readAtLeast(const JsonValue& params, const char* key, float fallback, float minimum) {
-    const float value = readFloat(params, key, fallback);
-    return value > minimum ? value : minimum;
-}
-
 std::string readLowered(const JsonValue& params, const char* key, const std::string& fallback) {
     std::string value = jsonString(jsonGet(params, key), fallback.c_str());
     for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -44,23 +34,23 @@ ShapeTextParams parseShapeTextParams(const JsonValue& params) {
     ShapeTextParams p;
     if (params.type != JsonType::Object) return p;
     p.svgPath = jsonString(jsonGet(params, "svgPath"), p.svgPath.c_str());
-    p.x = readFloat(params, "x", p.x);
-    p.y = readFloat(params, "y", p.y);
-    p.width = readAtLeast(params, "width", p.width, 0.001f);
-    p.height = readAtLeast(params, "height", p.height, 0.0f);
+    p.x = readFloatParam(params, "x", p.x);
+    p.y = readFloatParam(params, "y", p.y);
+    p.width = atLeast(readFloatParam(params, "width", p.width), 0.001f);
+    p.height = atLeast(readFloatParam(params, "height", p.height), 0.0f);
     p.anchor = readLowered(params, "anchor", p.anchor);
-    p.rotation = readFloat(params, "rotation", p.rotation);
-    p.alpha = std::clamp(readFloat(params, "alpha", p.alpha), 0.0f, 1.0f);
+    p.rotation = readFloatParam(params, "rotation", p.rotation);
+    p.alpha = std::clamp(readFloatParam(params, "alpha", p.alpha), 0.0f, 1.0f);
     p.blendMode = readLowered(params, "blendMode", p.blendMode);
     p.animation = readLowered(params, "animation", p.animation);
-    p.glow = readAtLeast(params, "glow", p.glow, 0.0f);
-    p.edge = readAtLeast(params, "edge", p.edge, 0.0f);
-    p.pulseAmount = readAtLeast(params, "pulseAmount", p.pulseAmount, 0.0f);
-    p.pulseSpeed = readAtLeast(params, "pulseSpeed", p.pulseSpeed, 0.0f);
-    p.waveAmount = readAtLeast(params, "waveAmount", p.waveAmount, 0.0f);
-    p.waveSpeed = readAtLeast(params, "waveSpeed", p.waveSpeed, 0.0f);
-    p.scanSpeed = readAtLeast(params, "scanSpeed", p.scanSpeed, 0.0f);
-    p.revealSpeed = readAtLeast(params, "revealSpeed", p.revealSpeed, 0.0f);
+    p.glow = atLeast(readFloatParam(params, "glow", p.glow), 0.0f);
+    p.edge = atLeast(readFloatParam(params, "edge", p.edge), 0.0f);
+    p.pulseAmount = atLeast(readFloatParam(params, "pulseAmount", p.pulseAmount), 0.0f);
+    p.pulseSpeed = atLeast(readFloatParam(params, "pulseSpeed", p.pulseSpeed), 0.0f);
+    p.waveAmount = atLeast(readFloatParam(params, "waveAmount", p.waveAmount), 0.0f);
+    p.waveSpeed = atLeast(readFloatParam(params, "waveSpeed", p.waveSpeed), 0.0f);
+    p.scanSpeed = atLeast(readFloatParam(params, "scanSpeed", p.scanSpeed), 0.0f);
+    p.revealSpeed = atLeast(readFloatParam(params, "revealSpeed", p.revealSpeed), 0.0f);
     p.rasterWidth = readRasterSide(params, "rasterWidth", p.rasterWidth);
     p.rasterHeight = readRasterSide(params, "rasterHeight", p.rasterHeight);
     p.fillColor = readColorParam(params, "fillColor", p.fillColor);

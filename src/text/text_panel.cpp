@@ -9,23 +9,6 @@ namespace {
 // Names the runtime in the default credits shown when a roll lists no entries of its own.
 constexpr const char* kRuntimeCreditLabel = "C++17 / OPENGL 3.3 CORE";
 
-float readFloat(const JsonValue& params, const char* key, float fallback) {
-    return jsonFloat(jsonGet(params, key), fallback);
-}
-
-std::string readString(const JsonValue& params, const char* key, const std::string& fallback) {
-    return jsonString(jsonGet(params, key), fallback.c_str());
-}
-
-bool readBool(const JsonValue& params, const char* key, bool fallback) {
-    return jsonBool(jsonGet(params, key), fallback);
-}
-
-// "At least m": the value when it is greater than m, else m.
-float atLeast(float value, float minimum) {
-    return value > minimum ? value : minimum;
-}
-
 void readCreditEntries(const JsonValue& params, std::vector<CreditEntry>& entries) {
     for (const JsonValue& element : jsonGet(params, "entries").array) {
         if (element.type != JsonType::Object) continue;
@@ -75,51 +58,52 @@ TextPanelParams parseTextPanelParams(const JsonValue& params, bool creditRoll) {
     }
     if (params.type != JsonType::Object) return p;
 
-    p.fontPath = readString(params, "fontPath", p.fontPath);
+    p.fontPath = readStringParam(params, "fontPath", p.fontPath);
     if (p.fontPath.empty()) p.fontPath = TextPanelParams{}.fontPath;
-    p.x = readFloat(params, "x", p.x);
-    p.y = readFloat(params, "y", p.y);
-    p.width = readFloat(params, "width", p.width);
-    p.height = readFloat(params, "height", p.height);
-    p.padding = readFloat(params, "padding", p.padding);
-    p.alpha = std::clamp(readFloat(params, "alpha", p.alpha), 0.0f, 1.0f);
-    p.tracking = readFloat(params, "tracking", p.tracking);
-    p.anchor = readString(params, "anchor", p.anchor);
+    p.x = readFloatParam(params, "x", p.x);
+    p.y = readFloatParam(params, "y", p.y);
+    p.width = readFloatParam(params, "width", p.width);
+    p.height = readFloatParam(params, "height", p.height);
+    p.padding = readFloatParam(params, "padding", p.padding);
+    p.alpha = std::clamp(readFloatParam(params, "alpha", p.alpha), 0.0f, 1.0f);
+    p.tracking = readFloatParam(params, "tracking", p.tracking);
+    p.anchor = readStringParam(params, "anchor", p.anchor);
     p.panelColor = readColorParam(params, "panelColor", p.panelColor);
     p.accentColor = readColorParam(params, "accentColor", p.accentColor);
     p.lineColor = readColorParam(params, "lineColor", p.lineColor);
     p.textTint = readColorParam(params, "textTint", p.textTint);
 
-    p.title = toSingleLineText(readString(params, "title", p.title));
-    p.subtitle = toMultiLineText(readString(params, "subtitle", p.subtitle));
-    p.label = toSingleLineText(readString(params, "label", p.label));
-    p.titleScale = readFloat(params, "titleScale", p.titleScale);
-    p.subtitleScale = readFloat(params, "subtitleScale", p.subtitleScale);
+    p.title = toSingleLineText(readStringParam(params, "title", p.title));
+    p.subtitle = toMultiLineText(readStringParam(params, "subtitle", p.subtitle));
+    p.label = toSingleLineText(readStringParam(params, "label", p.label));
+    p.titleScale = readFloatParam(params, "titleScale", p.titleScale);
+    p.subtitleScale = readFloatParam(params, "subtitleScale", p.subtitleScale);
     p.subtitleLineSpacing =
-        atLeast(readFloat(params, "subtitleLineSpacing", p.subtitleLineSpacing), 0.1f);
-    p.labelScale = readFloat(params, "labelScale", p.labelScale);
-    p.accentWidth = readFloat(params, "accentWidth", p.accentWidth);
-    p.enterDuration = readFloat(params, "enterDuration", p.enterDuration);
-    p.enter = readString(params, "enter", p.enter);
-    p.showLine = readBool(params, "showLine", p.showLine);
+        atLeast(readFloatParam(params, "subtitleLineSpacing", p.subtitleLineSpacing), 0.1f);
+    p.labelScale = readFloatParam(params, "labelScale", p.labelScale);
+    p.accentWidth = readFloatParam(params, "accentWidth", p.accentWidth);
+    p.enterDuration = readFloatParam(params, "enterDuration", p.enterDuration);
+    p.enter = readStringParam(params, "enter", p.enter);
+    p.showLine = readBoolParam(params, "showLine", p.showLine);
     p.labelColor = readColorParam(params, "labelColor", p.labelColor);
 
-    p.mode = readString(params, "mode", p.mode);
-    p.header = toMultiLineText(readString(params, "header", p.header));
-    p.align = readString(params, "align", p.align);
-    p.panelEnabled = readBool(params, "panelEnabled", readBool(params, "showPanel", true));
-    p.showHeader = readBool(params, "showHeader", p.showHeader);
-    p.showLines = readBool(params, "showLines", p.showLines);
-    p.headerScale = readFloat(params, "headerScale", p.headerScale);
-    p.roleScale = readFloat(params, "roleScale", p.roleScale);
-    p.nameScale = readFloat(params, "nameScale", p.nameScale);
-    p.creditSubtitleScale = readFloat(params, "subtitleScale", p.creditSubtitleScale);
-    p.lineSpacing = readFloat(params, "lineSpacing", p.lineSpacing);
-    p.rowSpacing = readFloat(params, "rowSpacing", p.rowSpacing);
-    p.roleColumnWidth = readFloat(params, "roleColumnWidth", p.roleColumnWidth);
-    p.scrollSpeed = readFloat(params, "scrollSpeed", p.scrollSpeed);
-    p.blockDuration = atLeast(readFloat(params, "blockDuration", p.blockDuration), 0.1f);
-    p.fadeDuration = atLeast(readFloat(params, "fadeDuration", p.fadeDuration), 0.0f);
+    p.mode = readStringParam(params, "mode", p.mode);
+    p.header = toMultiLineText(readStringParam(params, "header", p.header));
+    p.align = readStringParam(params, "align", p.align);
+    p.panelEnabled =
+        readBoolParam(params, "panelEnabled", readBoolParam(params, "showPanel", true));
+    p.showHeader = readBoolParam(params, "showHeader", p.showHeader);
+    p.showLines = readBoolParam(params, "showLines", p.showLines);
+    p.headerScale = readFloatParam(params, "headerScale", p.headerScale);
+    p.roleScale = readFloatParam(params, "roleScale", p.roleScale);
+    p.nameScale = readFloatParam(params, "nameScale", p.nameScale);
+    p.creditSubtitleScale = readFloatParam(params, "subtitleScale", p.creditSubtitleScale);
+    p.lineSpacing = readFloatParam(params, "lineSpacing", p.lineSpacing);
+    p.rowSpacing = readFloatParam(params, "rowSpacing", p.rowSpacing);
+    p.roleColumnWidth = readFloatParam(params, "roleColumnWidth", p.roleColumnWidth);
+    p.scrollSpeed = readFloatParam(params, "scrollSpeed", p.scrollSpeed);
+    p.blockDuration = atLeast(readFloatParam(params, "blockDuration", p.blockDuration), 0.1f);
+    p.fadeDuration = atLeast(readFloatParam(params, "fadeDuration", p.fadeDuration), 0.0f);
     p.headerTint = readColorParam(params, "headerTint", p.headerTint);
     p.roleTint = readColorParam(params, "roleTint", p.roleTint);
     p.nameTint = readColorParam(params, "nameTint", p.nameTint);

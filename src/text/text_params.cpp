@@ -4,6 +4,22 @@
 
 namespace velmora {
 
+float readFloatParam(const JsonValue& params, const char* key, float fallback) {
+    return jsonFloat(jsonGet(params, key), fallback);
+}
+
+std::string readStringParam(const JsonValue& params, const char* key, const std::string& fallback) {
+    return jsonString(jsonGet(params, key), fallback.c_str());
+}
+
+bool readBoolParam(const JsonValue& params, const char* key, bool fallback) {
+    return jsonBool(jsonGet(params, key), fallback);
+}
+
+float atLeast(float value, float minimum) {
+    return value > minimum ? value : minimum;
+}
+
 std::string toMultiLineText(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -1,12 +1,24 @@
-// Reading helpers shared by the text effects' params: the "\n" escape of hand-written texts and
-// the search for a file a param names (a colour-font description, an SVG logo).
+// Reading helpers shared by the text effects' params: typed reads with fallbacks, the "\n"
+// escape of hand-written texts and the search for a file a param names (a colour-font
+// description, an SVG logo).
 //
 // Does not: read or parse the files it finds, or log.
 #pragma once
 
 #include <string>
 
+#include "config/json.h"
+
 namespace velmora {
+
+// The value of `key` in a params object; the fallback when the key is missing or holds a value
+// the accessor does not convert.
+float readFloatParam(const JsonValue& params, const char* key, float fallback);
+std::string readStringParam(const JsonValue& params, const char* key, const std::string& fallback);
+bool readBoolParam(const JsonValue& params, const char* key, bool fallback);
+
+// The value when it is greater than `minimum`, else the minimum: a NaN becomes the minimum too.
+float atLeast(float value, float minimum);
 
 // Text conversions of the params: the two bytes '\\' 'n' become a newline; the single-line form
 // then turns newlines and carriage returns into spaces.
