@@ -9,6 +9,7 @@ packages=(
     libvorbis-dev libogg-dev  # tools/synth only, not the player
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    dpkg-dev file groff-base  # the Debian package (cpack, dpkg-shlibdeps) and its manual-page test
 )
 
 missing=()

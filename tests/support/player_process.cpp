@@ -83,6 +83,11 @@ std::string fixture(const std::string& name) {
 
 PlayerRun runPlayer(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment, const std::string& workDir) {
+    return runProgram(VELMORA_PLAYER_PATH, args, environment, workDir);
+}
+
+PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment, const std::string& workDir) {
     PlayerRun run;
     const std::string scratch = makeTempDir("run");
     const std::string dir = workDir.empty() ? scratch : workDir;
@@ -97,7 +102,7 @@ PlayerRun runPlayer(const std::vector<std::string>& args,
         if (e.rfind("SDL_AUDIODRIVER=", 0) == 0) audioSet = true;
     }
     if (!audioSet) command += " SDL_AUDIODRIVER=dummy";
-    command += " " + quote(VELMORA_PLAYER_PATH);
+    command += " " + quote(program);
     for (const std::string& a : args) command += " " + quote(a);
     command += " </dev/null >" + quote(outPath) + " 2>" + quote(errPath);
 

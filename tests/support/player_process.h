@@ -36,6 +36,10 @@ struct PlayerRun {
 PlayerRun runPlayer(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment = {},
                     const std::string& workDir = "");
+// The same for any program: an installed copy of the player, a shell, a system tool.
+PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {},
+                     const std::string& workDir = "");
 
 // A fresh empty folder under the test temporary directory.
 std::string makeTempDir(const std::string& name);

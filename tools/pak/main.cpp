@@ -3,6 +3,7 @@
 //   velmora-pak create OUT.pak DIR    every file under DIR, keyed by its path relative to DIR
 //   velmora-pak list PACK             one line per entry: its name and its size in bytes
 //   velmora-pak extract PACK DIR      the entries as plain files under DIR
+//   velmora-pak --help | --version
 //
 // Unlike the player, this is a command-line tool: results go to standard output, problems to
 // standard error, and the exit code says whether everything worked (0), something failed (1) or
@@ -35,7 +36,8 @@ void printUsage(std::FILE* stream) {
                          "  velmora-pak create OUT.pak DIR   pack every file under DIR\n"
                          "  velmora-pak list PACK            list the entries and their sizes\n"
                          "  velmora-pak extract PACK DIR     write the entries as files under "
-                         "DIR\n");
+                         "DIR\n"
+                         "  velmora-pak -h | --help | --version\n");
 }
 
 // Reads a whole file; false when it is not a readable regular file.
@@ -262,6 +264,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
         printUsage(stdout);
+        return kExitOk;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("velmora-pak %s\n", VELMORA_VERSION);
         return kExitOk;
     }
     if (args.size() == 3 && args[0] == "create") return createPack(args[1], args[2]);
