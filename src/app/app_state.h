@@ -15,6 +15,9 @@ struct AppState {
     bool cursorHidden = false;
     int32_t pendingSceneStep = 0; // -1, 0 or +1
     float pendingSeek = 0.0f;     // seconds, accumulated by Up/Down
+    bool pendingHome = false;     // seek to the start of the visual range
+    bool pendingPause = false;    // toggle pause; two presses before a frame cancel out
+    bool pendingReload = false;   // rebuild the show from its files
 };
 
 // Stops the loop; only the first reason is kept.

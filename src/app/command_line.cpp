@@ -43,11 +43,9 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
     static const struct {
         const char* name;
         KeyCode key;
-    } table[] = {{"right", KeyCode::Right},
-                 {"left", KeyCode::Left},
-                 {"up", KeyCode::Up},
-                 {"down", KeyCode::Down},
-                 {"escape", KeyCode::Escape}};
+    } table[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},     {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},   {"escape", KeyCode::Escape}, {"space", KeyCode::Space},
+                 {"r", KeyCode::R},         {"home", KeyCode::Home}};
     for (const auto& row : table) {
         if (name == row.name) {
             out = row.key;
@@ -73,7 +71,8 @@ const char* usageText() {
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
-           "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Escape quits.\n"
+           "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Home back to the start,\n"
+           "      Space pause/resume, R reload the show from its files, Escape quits.\n"
            "\n"
            "Export mode renders the show without a window, on an offscreen GL context, and\n"
            "writes every frame as DIR/frame_NNNNNN.png (8-bit RGB). Each frame step is 1/fps.\n"
@@ -83,7 +82,8 @@ const char* usageText() {
            "  --start T       begin at T seconds, clamped into the show's range\n"
            "  --frames N      stop after N frames\n"
            "  --duration S    stop after S seconds of show time\n"
-           "  --key S:KEY     press KEY (right, left, up, down, escape) at S seconds; repeatable\n"
+           "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
+           "                  S seconds; repeatable\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
            "one pass (10 s when its timeline has no length).\n";
 }

@@ -99,6 +99,16 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
     case KeyCode::Escape:
         requestExit(state, "ESC");
         break;
+    // Holding these keys down must not toggle or reload at the key-repeat rate.
+    case KeyCode::Space:
+        if (!event.repeat) state.pendingPause = !state.pendingPause;
+        break;
+    case KeyCode::R:
+        if (!event.repeat) state.pendingReload = true;
+        break;
+    case KeyCode::Home:
+        state.pendingHome = true;
+        break;
     }
 }
 

@@ -43,7 +43,8 @@ struct RenderTiming {
 RenderTiming renderTiming(float t, float dt, const VisualRange& range);
 
 // A window event as it reaches the loop: keys become pending requests (Up and Down accumulate,
-// a repeated Right or Left does not), close and quit requests stop it, resizes update the size.
+// a repeated Right or Left does not, Space toggles pause, auto-repeats of Space and R are
+// ignored), close and quit requests stop it, resizes update the size.
 void applyWindowEvent(AppState& state, const WindowEvent& event);
 
 // The frames that cover `seconds` of show time at fps: at least one.

@@ -39,6 +39,10 @@ namespace {
 float applySeek(Player& player, float tn) {
     AppState& state = player.state;
     std::string name;
+    if (state.pendingHome) {
+        tn = player.range.start;
+        state.pendingHome = false;
+    }
     if (state.pendingSceneStep != 0) {
         SceneMark target = sceneJumpTarget(player.timeline, tn, state.pendingSceneStep);
         name = target.name;
@@ -53,7 +57,8 @@ float applySeek(Player& player, float tn) {
     resyncEntryClocks(player.timeline, t);
     player.frame.playLog.lastKey.clear();
     player.lastTicks = clockTicks();
-    if (player.audioAvailable && !player.audio.playFrom(t))
+    // While paused the music stays stopped; resuming positions it.
+    if (player.audioAvailable && !player.paused && !player.audio.playFrom(t))
         std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
     if (name.empty()) {
         activeScenes(player.timeline, t, player.frame.scenes);
@@ -61,6 +66,30 @@ float applySeek(Player& player, float tn) {
     }
     std::printf("[SEEK] t=%.3fs scene=%s\n", t, name.empty() ? "(none)" : name.c_str());
     return t;
+}
+
+bool seekPending(const AppState& state) {
+    return state.pendingHome || state.pendingSceneStep != 0 ||
+           std::fabs(state.pendingSeek) > 0.001f;
+}
+
+void togglePause(Player& player, float t) {
+    player.paused = !player.paused;
+    if (player.paused) {
+        if (player.audioAvailable) player.audio.stop();
+        std::printf("[PAUSE] paused at t=%.3fs\n", t);
+        return;
+    }
+    if (player.audioAvailable && !player.audio.playFrom(t))
+        std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
+    std::printf("[PAUSE] resumed at t=%.3fs\n", t);
+}
+
+// A paused export without a frame bound and without a scripted key left to resume it would
+// write frames for ever.
+bool exportStuckInPause(const Player& player) {
+    const FrameExport& ex = player.exporter;
+    return ex.active && player.paused && ex.bound == 0 && ex.nextKey >= ex.options.keys.size();
 }
 
 } // namespace
@@ -72,9 +101,25 @@ void runNativeLoop(Player& player, float t) {
         pumpEvents(player);
         if (!state.running) break;
 
+        if (state.pendingReload) {
+            state.pendingReload = false;
+            std::printf("[RELOAD] R pressed: reading every file of the show again\n");
+            t = reloadShow(player, t);
+        }
+        if (state.pendingPause) {
+            state.pendingPause = false;
+            togglePause(player, t);
+            if (exportStuckInPause(player)) {
+                std::printf("[EXPORT] Paused with no key left to resume; stopping.\n");
+                requestExit(state, "export end");
+                break;
+            }
+        }
+
         float dt = nextFrameStep(player);
+        if (player.paused) dt = 0.0f;
         float tn = t + dt;
-        if (state.pendingSceneStep != 0 || std::fabs(state.pendingSeek) > 0.001f)
+        if (seekPending(state))
             t = applySeek(player, tn);
         else
             t = tn;

@@ -55,18 +55,6 @@ bool openDisplay(Player& p) {
     return true;
 }
 
-void openAudio(Player& p) {
-    const std::string& path = p.config.audioPath;
-    if (path.empty()) return;
-    if (p.exporter.active) preferSilentAudioOutput();
-    // The audio back end opens the name as given, so hand it the spelling found on disk.
-    if (fileExists(path))
-        p.audioAvailable =
-            p.audio.open(resolvePathCase(path), p.config.volume, p.config.startOffset);
-    else
-        std::printf("[AUDIO] File not found: %s\n", path.c_str());
-}
-
 VisualRange legacyRange(const PlayerConfig& config) {
     // A legacy show lasts as long as its scenes together; one endless scene makes it endless.
     VisualRange range;
@@ -95,14 +83,7 @@ float nativeStartTime(Player& p) {
 }
 
 void startNative(Player& p) {
-    loadTimeline(p.timeline, p.config);
-    if (initTransitionRenderer(p.transitions, p.baseDir)) {
-        p.frame.transitions = &p.transitions;
-        p.frame.transitionSpecs = &p.config.transitions;
-    }
-    p.range = computeVisualRange(p.config.entries);
-    std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,
-                p.range.end, p.range.duration);
+    buildNativeShow(p);
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.audioAvailable) {
@@ -147,8 +128,33 @@ void shutDown(Player& p) {
 
 } // namespace
 
+void openAudio(Player& p) {
+    const std::string& path = p.config.audioPath;
+    if (path.empty()) return;
+    if (p.exporter.active) preferSilentAudioOutput();
+    // The audio back end opens the name as given, so hand it the spelling found on disk.
+    if (fileExists(path)) {
+        const std::string onDisk = resolvePathCase(path);
+        p.audioStamp = fileStamp(onDisk);
+        p.audioAvailable = p.audio.open(onDisk, p.config.volume, p.config.startOffset);
+    } else
+        std::printf("[AUDIO] File not found: %s\n", path.c_str());
+}
+
+void buildNativeShow(Player& p) {
+    loadTimeline(p.timeline, p.config);
+    if (initTransitionRenderer(p.transitions, p.baseDir)) {
+        p.frame.transitions = &p.transitions;
+        p.frame.transitionSpecs = &p.config.transitions;
+    }
+    p.range = computeVisualRange(p.config.entries);
+    std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,
+                p.range.end, p.range.duration);
+}
+
 int runPlayer(const CommandLine& commandLine) {
     Player p;
+    p.configPath = commandLine.configPath;
     p.exporter.active = commandLine.exportOptions.enabled;
     p.exporter.options = commandLine.exportOptions;
     const std::string& path = commandLine.configPath;

@@ -10,6 +10,7 @@
 #include "app/loop_rules.h"
 #include "audio/audio_player.h"
 #include "config/player_config.h"
+#include "platform/fs.h"
 #include "platform/window.h"
 #include "timeline/frame.h"
 #include "timeline/timeline.h"
@@ -19,11 +20,14 @@ namespace velmora {
 
 struct Player {
     AppState state;
+    std::string configPath; // as given on the command line
     PlayerConfig config;
     std::string baseDir;
     PlayerWindow window;
     AudioPlayer audio;
     bool audioAvailable = false;
+    FileStamp audioStamp; // the music file as it was opened
+    bool paused = false;
     LoadedTimeline timeline;
     TransitionRenderer transitions;
     FrameState frame;
@@ -39,6 +43,18 @@ void pumpEvents(Player& player);
 float nextFrameStep(Player& player);
 // After drawing: writes the export frame, presents, and stops an export at its bound.
 void finishFrame(Player& player);
+
+// Opens the configured music, when there is any; sets audioAvailable.
+void openAudio(Player& player);
+
+// Builds the timeline and the transition renderer from player.config and fixes the visual range.
+void buildNativeShow(Player& player);
+
+// Reads config.json and every file of the show again and rebuilds it, keeping the time t
+// (clamped into the new visual range); returns that time. The music is re-opened only when its
+// file or the audio settings changed. A configuration without timeline entries keeps the show
+// that plays.
+float reloadShow(Player& player, float t);
 
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);

@@ -151,6 +151,12 @@ bool AudioPlayer::playFrom(float t) {
     return Mix_FadeInMusicPos(stream, 1, 0, position) == 0;
 }
 
+void AudioPlayer::stop() {
+    if (!ready) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(kSampleChannel);
+}
+
 void AudioPlayer::close() {
     if (!ready || state != 1) return;
     Mix_HaltMusic();

@@ -66,6 +66,9 @@ struct AudioPlayer {
     // decoder refuses it; the music then stays stopped, and a later call may succeed.
     bool playFrom(float t);
 
+    // Stops the music where it is (a pause); playFrom starts it again. Nothing when not ready.
+    void stop();
+
     // Stops and frees the stream, closes the device and returns the record to its closed
     // state. Does nothing when the player is not ready, so it is safe to call twice.
     void close();

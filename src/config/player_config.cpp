@@ -109,9 +109,6 @@ void readTransitions(const JsonValue& root, PlayerConfig& config) {
         spec.params = jsonGet(member.value, "params");
         config.transitions[member.key] = std::move(spec);
     }
-    if (!config.transitions.empty()) {
-        std::printf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
-    }
 }
 
 } // namespace
@@ -125,17 +122,9 @@ std::string configBaseDir(const std::string& configPath) {
     return parentDir(configPath);
 }
 
-PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {
+PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir) {
     PlayerConfig config;
-    std::printf("[CONFIG] baseDir = %s\n", baseDir.c_str());
-    // Entry parsing looks shaders up, so the pack must be loaded first.
-    initShaderPack(baseDir);
-
-    std::string schema = jsonString(jsonGet(root, "schemaVersion"), "");
-    if (schema == kNativeSchema) {
-        config.native = true;
-        std::printf("[CONFIG] native runtime schema: %s\n", schema.c_str());
-    }
+    config.native = jsonString(jsonGet(root, "schemaVersion"), "") == kNativeSchema;
     readGlobals(root, config);
     // Aliases and the fallback image come before anything that resolves a path, and entries see
     // the configuration as built so far.
@@ -145,7 +134,19 @@ PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {
     readScenes(root, config, baseDir);
     readTimeline(root, config, baseDir);
     readTransitions(root, config);
+    return config;
+}
 
+PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {
+    std::printf("[CONFIG] baseDir = %s\n", baseDir.c_str());
+    // Entry parsing looks shaders up, so the pack must be loaded first.
+    initShaderPack(baseDir);
+    if (jsonString(jsonGet(root, "schemaVersion"), "") == kNativeSchema)
+        std::printf("[CONFIG] native runtime schema: %s\n", kNativeSchema);
+    PlayerConfig config = readConfig(root, baseDir);
+    if (!config.transitions.empty()) {
+        std::printf("[CONFIG] %d transitions\n", static_cast<int>(config.transitions.size()));
+    }
     std::printf("[CONFIG] %d scenes, %d timeline entries, %dx%d %s%s\n",
                 static_cast<int>(config.scenes.size()), static_cast<int>(config.entries.size()),
                 config.width, config.height, config.fullscreen ? "fullscreen" : "windowed",

@@ -42,6 +42,21 @@ PathKind pathKind(const std::string& path) {
     return PathKind::Other;
 }
 
+bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
+FileStamp fileStamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return stamp;
+    stamp.exists = true;
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNs =
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 std::vector<DirEntry> listDirectory(const std::string& dir) {
     std::vector<DirEntry> entries;
     DIR* handle = opendir(dir.empty() ? "." : dir.c_str());

@@ -8,6 +8,7 @@
 // Does not: read or write file contents, cache anything, or log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ struct DirEntry {
 // What path names exactly as written, symbolic links followed. File means a regular file;
 // Other covers devices, pipes and sockets, which the player never reads.
 PathKind pathKind(const std::string& path);
+
+// When and how a file was last written, enough to notice that it changed.
+struct FileStamp {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+};
+bool operator==(const FileStamp& a, const FileStamp& b);
+inline bool operator!=(const FileStamp& a, const FileStamp& b) {
+    return !(a == b);
+}
+
+// The stamp of a regular file (symbolic links followed); exists is false for anything else.
+FileStamp fileStamp(const std::string& path);
 
 // The entries of dir except "." and "..", sorted by name (byte order); empty when dir cannot be
 // read. isDirectory follows symbolic links.

@@ -98,6 +98,15 @@ bool translateKey(SDL_Keycode sym, KeyCode& key) {
     case SDLK_ESCAPE:
         key = KeyCode::Escape;
         return true;
+    case SDLK_SPACE:
+        key = KeyCode::Space;
+        return true;
+    case SDLK_r:
+        key = KeyCode::R;
+        return true;
+    case SDLK_HOME:
+        key = KeyCode::Home;
+        return true;
     default:
         return false;
     }

@@ -31,7 +31,7 @@ struct PlayerWindow {
     bool offscreen = false;
 };
 
-enum class KeyCode { Right, Left, Up, Down, Escape };
+enum class KeyCode { Right, Left, Up, Down, Escape, Space, R, Home };
 
 enum class WindowEventKind {
     Key,     // one of the player's keys went down (auto-repeat included)

@@ -158,11 +158,19 @@ const std::vector<std::string>& shaderRoots() {
     return rootStorage();
 }
 
-void initShaderPack(const std::string& baseDir) {
-    static bool initialised = false;
-    if (initialised) return;
-    initialised = true;
+namespace {
 
+bool& packInitialised() {
+    static bool initialised = false;
+    return initialised;
+}
+
+} // namespace
+
+ShaderPackLoad loadShaderPack(const std::string& baseDir) {
+    ShaderPackLoad load;
+    packInitialised() = true;
+    packStorage().clear();
     const std::string resourceRoot = joinPath(baseDir, "DemoSceneResources");
     rootStorage() = {shaderRootOf(resourceRoot), shaderRootOf(baseDir)};
 
@@ -173,15 +181,30 @@ void initShaderPack(const std::string& baseDir) {
     };
     for (const std::string& candidate : candidates) {
         if (!fileExists(candidate)) continue;
+        load.path = candidate;
         ShaderPack& pack = packStorage();
         if (!readPackBytes(readBinaryFile(candidate), pack)) {
-            std::printf("[SHADERPACK] Invalid pack: %s\n", candidate.c_str());
-            return;
+            load.invalid = true;
+            return load;
         }
-        std::printf("[SHADERPACK] Loaded %d shaders from %s\n", static_cast<int>(pack.size()),
-                    candidate.c_str());
-        return;
+        load.count = static_cast<int32_t>(pack.size());
+        return load;
     }
+    return load;
+}
+
+void initShaderPack(const std::string& baseDir) {
+    if (packInitialised()) return;
+    const ShaderPackLoad load = loadShaderPack(baseDir);
+    if (load.path.empty()) return;
+    if (load.invalid)
+        std::printf("[SHADERPACK] Invalid pack: %s\n", load.path.c_str());
+    else
+        std::printf("[SHADERPACK] Loaded %d shaders from %s\n", load.count, load.path.c_str());
+}
+
+void forgetShaderPack() {
+    packInitialised() = false;
 }
 
 } // namespace velmora

@@ -25,6 +25,18 @@ using ShaderPack = std::unordered_map<std::string, std::string>;
 // Logs "[SHADERPACK] Invalid pack: ..." or "[SHADERPACK] Loaded N shaders from ...".
 void initShaderPack(const std::string& baseDir);
 
+// What a load found: the pack file read (empty when there is none), whether it was refused, and
+// how many shaders it holds.
+struct ShaderPackLoad {
+    std::string path;
+    bool invalid = false;
+    int32_t count = 0;
+};
+// Sets the roots and loads the pack again whatever was loaded before, without logging.
+ShaderPackLoad loadShaderPack(const std::string& baseDir);
+// Makes the next initShaderPack load the pack again (a show reloaded from its files).
+void forgetShaderPack();
+
 const ShaderPack& shaderPack();
 // The normalised shader roots (lowercase, '/'-separated, ending in '/'); empty before init.
 const std::vector<std::string>& shaderRoots();

@@ -43,6 +43,34 @@ TEST(CommandLine, ExportOptionsAreRead) {
     EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
 }
 
+TEST(CommandLine, EveryPlayerKeyHasAName) {
+    const struct {
+        const char* name;
+        KeyCode key;
+    } cases[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},     {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},   {"escape", KeyCode::Escape}, {"space", KeyCode::Space},
+                 {"r", KeyCode::R},         {"home", KeyCode::Home}};
+    // The usage text lists the names in parentheses on the --key option, where the bash
+    // completion reads them.
+    const std::string usage = usageText();
+    const size_t option = usage.find("  --key S:KEY");
+    ASSERT_NE(option, std::string::npos);
+    const size_t open = usage.find('(', option);
+    const std::string listed = usage.substr(open, usage.find(')', open) - open + 1);
+    std::string names = "(";
+    for (const auto& c : cases) names += std::string(names.size() > 1 ? ", " : "") + c.name;
+    EXPECT_EQ(listed, names + ")");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string arg = std::string("1.5:") + c.name;
+        CommandLine cl = parse({"--export", "out", "--key", arg.c_str()});
+        ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+        ASSERT_EQ(cl.exportOptions.keys.size(), 1u);
+        EXPECT_EQ(cl.exportOptions.keys[0].key, c.key);
+    }
+    EXPECT_EQ(parse({"--export", "out", "--key", "1:R"}).action, CommandAction::Error);
+}
+
 TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
     struct Case {
         std::vector<const char*> args;
@@ -58,7 +86,7 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--export", "d", "--size", "8x8"}, "[ERROR] Invalid --size: 8x8"},
         {{"--export", "d", "--size", "9000x100"}, "[ERROR] Invalid --size: 9000x100"},
         {{"--export", "d", "--size", "640"}, "[ERROR] Invalid --size: 640"},
-        {{"--export", "d", "--key", "1:space"}, "[ERROR] Invalid --key: 1:space"},
+        {{"--export", "d", "--key", "1:tab"}, "[ERROR] Invalid --key: 1:tab"},
         {{"--export", "d", "--key", "up"}, "[ERROR] Invalid --key: up"},
         {{"--export", "d", "--start", "nan"}, "[ERROR] Invalid --start: nan"},
         {{"--export", "d", "--duration", "-1"}, "[ERROR] Invalid --duration: -1"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/command_line.h"
 
@@ -111,6 +114,48 @@ TEST(LoopRules, WindowEventsReachTheState) {
     close.kind = WindowEventKind::Close;
     applyWindowEvent(closed, close);
     EXPECT_EQ(closed.exitReason, "WM_CLOSE");
+}
+
+TEST(LoopRules, PauseReloadAndHomeKeys) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<KeyCode, bool>> presses; // key, auto-repeat
+        bool pause;
+        bool reload;
+        bool home;
+    };
+    const Case cases[] = {
+        {"space toggles", {{KeyCode::Space, false}}, true, false, false},
+        {"two presses cancel",
+         {{KeyCode::Space, false}, {KeyCode::Space, false}},
+         false,
+         false,
+         false},
+        {"held space toggles once",
+         {{KeyCode::Space, false}, {KeyCode::Space, true}},
+         true,
+         false,
+         false},
+        {"r reloads", {{KeyCode::R, false}, {KeyCode::R, false}}, false, true, false},
+        {"held r is one reload", {{KeyCode::R, true}}, false, false, false},
+        {"home", {{KeyCode::Home, false}}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState s;
+        s.running = true;
+        for (const auto& press : c.presses) {
+            WindowEvent e = key(press.first);
+            e.repeat = press.second;
+            applyWindowEvent(s, e);
+        }
+        EXPECT_EQ(s.pendingPause, c.pause);
+        EXPECT_EQ(s.pendingReload, c.reload);
+        EXPECT_EQ(s.pendingHome, c.home);
+        EXPECT_TRUE(s.running);
+        EXPECT_EQ(s.pendingSceneStep, 0);
+        EXPECT_FLOAT_EQ(s.pendingSeek, 0.0f);
+    }
 }
 
 TEST(LoopRules, ExportBound) {

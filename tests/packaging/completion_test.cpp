@@ -89,9 +89,12 @@ TEST(Completion, PlayerCompletesOptionsValuesAndShows) {
         {"velmora-player --export ", {"my show", "shows"}, true},
         {"velmora-player --export out --size ", {}, true},
         {"velmora-player --export out --key 3", {}, true},
-        {"velmora-player --export out --key 3:", {"down", "escape", "left", "right", "up"}, true},
-        {"velmora-player --export out --key 3:r", {"right"}, true},
-        {"velmora-player --export out --key 3:r", {"3:right"}, false},
+        {"velmora-player --export out --key 3:",
+         {"down", "escape", "home", "left", "r", "right", "space", "up"},
+         true},
+        {"velmora-player --export out --key 3:ri", {"right"}, true},
+        {"velmora-player --export out --key 3:r", {"r", "right"}, true},
+        {"velmora-player --export out --key 3:h", {"3:home"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,0 +1,61 @@
+#include <cstdio>
+
+#include "app/player_state.h"
+#include "gpu/texture.h"
+#include "platform/clock.h"
+#include "resources/locator.h"
+#include "resources/shader_pack.h"
+
+namespace velmora {
+
+namespace {
+
+bool audioSettingsChanged(const PlayerConfig& before, const PlayerConfig& after) {
+    return before.audioPath != after.audioPath || before.volume != after.volume ||
+           before.startOffset != after.startOffset;
+}
+
+} // namespace
+
+float reloadShow(Player& p, float t) {
+    const uint64_t began = clockTicks();
+    // The shader pack is read once per load of the show; read it again with everything else.
+    forgetShaderPack();
+    PlayerConfig next = loadConfig(p.configPath);
+    // The loop plays one timeline; a file that has none (mid-edit, or turned into a scene list)
+    // must not stop the show the author is looking at.
+    if (!next.native || next.entries.empty()) {
+        std::printf("[RELOAD] %s has no timeline entries; keeping the show that plays\n",
+                    p.configPath.c_str());
+        return t;
+    }
+    bool reopenMusic = audioSettingsChanged(p.config, next);
+    if (!reopenMusic && !p.config.audioPath.empty())
+        reopenMusic = fileStamp(resolvePathCase(p.config.audioPath)) != p.audioStamp;
+    p.config = std::move(next);
+
+    releaseTimeline(p.timeline);
+    releaseTransitionRenderer(p.transitions);
+    p.frame.transitions = nullptr;
+    p.frame.transitionSpecs = nullptr;
+    // Pictures are cached by path: drop them so an edited file is decoded again.
+    releaseImageTextures();
+    buildNativeShow(p);
+
+    const float kept = clampSeekTime(t, p.range);
+    resyncEntryClocks(p.timeline, kept);
+    p.frame.playLog.lastKey.clear();
+    if (reopenMusic) {
+        if (p.audio.ready) p.audio.close();
+        p.audioAvailable = false;
+        openAudio(p);
+    }
+    if (p.audioAvailable && !p.paused && (reopenMusic || kept != t)) p.audio.playFrom(kept);
+    std::printf("[RELOAD] rebuilt %d entries in %.0f ms\n", static_cast<int>(p.timeline.size()),
+                clockSeconds(began, clockTicks()) * 1000.0);
+    // The rebuild is not a frame step.
+    p.lastTicks = clockTicks();
+    return kept;
+}
+
+} // namespace velmora
