@@ -68,6 +68,7 @@ const char* usageText() {
     return "Usage: velmora-player [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [CONFIG]\n"
+           "       velmora-player --check [CONFIG]\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
@@ -85,7 +86,11 @@ const char* usageText() {
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
-           "one pass (10 s when its timeline has no length).\n";
+           "one pass (10 s when its timeline has no length).\n"
+           "\n"
+           "  --check         check the show without playing it: every problem as\n"
+           "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
+           "                  exit status 1 when there is an error\n";
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -103,6 +108,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (first == "--version") {
         cl.action = CommandAction::Version;
+        return cl;
+    }
+    if (first == "--check") {
+        cl.action = CommandAction::Check;
+        if (argc > 2) cl.configPath = argv[2];
+        if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
         return cl;
     }
     if (first != "--export") return failWith("Unknown option: " + first);

@@ -1,5 +1,5 @@
-// The player's command line: the configuration path, --help, --version and the export mode that
-// renders a show headlessly to PNG frames. Parsing is pure; the caller prints and exits.
+// The player's command line: the configuration path, --help, --version, --check and the export
+// mode that renders a show headlessly to PNG frames. Parsing is pure; the caller prints and exits.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct ExportOptions {
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
 };
 
-enum class CommandAction { Play, Help, Version, Error };
+enum class CommandAction { Play, Help, Version, Check, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;

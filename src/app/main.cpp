@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/player.h"
+#include "app/show_check.h"
 #include "platform/output_dir.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     case CommandAction::Version:
         std::printf("velmora-player %s\n", VELMORA_VERSION);
         return 0;
+    case CommandAction::Check:
+        return runShowCheck(cl.configPath);
     case CommandAction::Error:
         std::printf("%s\n%s", cl.error.c_str(), usageText());
         return 1;

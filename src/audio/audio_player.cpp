@@ -104,6 +104,30 @@ void preferSilentAudioOutput() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
+bool probeMusicFile(const std::string& path, std::string& reason) {
+    preferSilentAudioOutput();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    quietAudioLibraries();
+    bool ok = false;
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkSamples, nullptr, 0) != 0) {
+        reason = Mix_GetError();
+    } else {
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        ok = music != nullptr;
+        if (music)
+            Mix_FreeMusic(music);
+        else
+            reason = Mix_GetError();
+        Mix_CloseAudio();
+    }
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return ok;
+}
+
 bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
     if (!openDevice()) return false;
     Mix_Music* music = openStream(path);

@@ -45,6 +45,10 @@ enum class AudioError : unsigned long {
 // positioned as usual, but nobody should hear it out of step. Call before open().
 void preferSilentAudioOutput();
 
+// Whether a music file opens and decodes, on SDL's silent output, without printing anything. On
+// failure `reason` holds the back end's words. For the preflight check; a player need not be open.
+bool probeMusicFile(const std::string& path, std::string& reason);
+
 struct AudioPlayer {
     int32_t state = 0;                // 1 once a stream is open
     bool ready = false;               // device and stream open (set together with state)

@@ -1,6 +1,8 @@
 #include "gpu/shader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "gpu/uniform_cache.h"
 
@@ -87,6 +89,83 @@ GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentS
     gl.glDeleteShader(vs);
     gl.glDeleteShader(fs);
     return program;
+}
+
+namespace {
+
+std::string shaderLog(GLuint shader) {
+    GLint length = 0;
+    gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    gl.glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(std::char_traits<char>::length(log.c_str()));
+    return log;
+}
+
+GLuint compileQuietly(GLenum stage, const std::string& source, bool& compiled, std::string& log) {
+    GLuint shader = gl.glCreateShader(stage);
+    if (shader == 0) return 0;
+    const char* text = source.c_str();
+    gl.glShaderSource(shader, 1, &text, nullptr);
+    gl.glCompileShader(shader);
+    GLint status = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    compiled = status != 0;
+    log = shaderLog(shader);
+    return shader;
+}
+
+} // namespace
+
+ProgramBuild buildProgramQuietly(const std::string& vertexSource,
+                                 const std::string& fragmentSource) {
+    ProgramBuild build;
+    GLuint vs =
+        compileQuietly(GL_VERTEX_SHADER, vertexSource, build.vertexCompiled, build.vertexLog);
+    GLuint fs = compileQuietly(GL_FRAGMENT_SHADER, fragmentSource, build.fragmentCompiled,
+                               build.fragmentLog);
+    if (build.vertexCompiled && build.fragmentCompiled) {
+        GLuint program = gl.glCreateProgram();
+        if (program != 0) {
+            gl.glAttachShader(program, vs);
+            gl.glAttachShader(program, fs);
+            gl.glLinkProgram(program);
+            GLint status = 0;
+            gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+            GLint length = 0;
+            gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            build.linkLog.assign(static_cast<size_t>(std::max(length, 1)), '\0');
+            gl.glGetProgramInfoLog(program, static_cast<GLsizei>(build.linkLog.size()), nullptr,
+                                   build.linkLog.data());
+            build.linkLog.resize(std::char_traits<char>::length(build.linkLog.c_str()));
+            if (status != 0)
+                build.program = program;
+            else
+                gl.glDeleteProgram(program);
+        }
+    }
+    if (vs != 0) gl.glDeleteShader(vs);
+    if (fs != 0) gl.glDeleteShader(fs);
+    return build;
+}
+
+std::vector<std::string> activeUniformNames(GLuint program) {
+    std::vector<std::string> names;
+    GLint count = 0;
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    char name[256];
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gl.glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type,
+                              name);
+        std::string text(name, static_cast<size_t>(length));
+        const size_t bracket = text.find('[');
+        if (bracket != std::string::npos) text.resize(bracket);
+        names.push_back(text);
+    }
+    return names;
 }
 
 void releaseProgram(GLuint& program) {

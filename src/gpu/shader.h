@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gpu/gl_api.h"
 
@@ -25,6 +26,22 @@ GLuint compileShader(GLenum stage, const char* source, const std::string& label)
 // compile message above or "[LINK ERROR] <label>:\n<log>\n". No shader object outlives the call.
 GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
                    const std::string& label);
+
+// A compile and link that hands the driver's logs back instead of printing them, for the preflight
+// check. `program` is 0 unless both stages compiled and linked; the caller releases it.
+struct ProgramBuild {
+    GLuint program = 0;
+    bool vertexCompiled = false;
+    bool fragmentCompiled = false;
+    std::string vertexLog;
+    std::string fragmentLog;
+    std::string linkLog;
+};
+ProgramBuild buildProgramQuietly(const std::string& vertexSource,
+                                 const std::string& fragmentSource);
+
+// The names of the program's active uniforms; an array is named without its "[0]".
+std::vector<std::string> activeUniformNames(GLuint program);
 
 // Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Every
 // owner of a program (instances, composites, the blit and transition renderers) releases it here.

@@ -1,0 +1,463 @@
+#include "app/show_check.h"
+
+#include <cctype>
+#include <cstdio>
+#include <regex>
+#include <set>
+
+#include "audio/audio_player.h"
+#include "config/config_check.h"
+#include "config/config_keys.h"
+#include "config/player_config.h"
+#include "config/strict_json.h"
+#include "effects/catalogue.h"
+#include "effects/param_uniforms.h"
+#include "effects/transition_mix.h"
+#include "gpu/gl_api.h"
+#include "gpu/shader.h"
+#include "platform/fs.h"
+#include "platform/image_io.h"
+#include "platform/window.h"
+#include "resources/locator.h"
+#include "resources/shader_pack.h"
+#include "text/color_font.h"
+#include "text/kinetic_text.h"
+#include "text/shape_text.h"
+#include "text/svg_path.h"
+#include "text/svg_raster.h"
+#include "text/text_panel.h"
+
+namespace velmora {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+// A JSON node of config.json together with its positions.
+struct Node {
+    const JsonValue* value = nullptr;
+    const JsonPositions* where = nullptr;
+};
+
+struct Check {
+    std::string configShown; // config.json as the user named it
+    std::string baseDir;     // the show's folder, absolute
+    std::string shownDir;    // the same folder as the user named it ("" or ending in '/')
+    PlayerConfig config;
+    std::vector<Diagnostic> out;
+    bool gl = false;
+    std::set<std::string> fontsRead; // descriptions whose contents were checked already
+
+    void report(const std::string& file, JsonPos at, Severity severity, const std::string& text) {
+        out.push_back(Diagnostic{file, at, severity, text});
+    }
+    void inConfig(JsonPos at, Severity severity, const std::string& text) {
+        report(configShown, at, severity, text);
+    }
+    // A file of the show as the user would name it from the current folder.
+    std::string shown(const std::string& path) const {
+        const std::string prefix = baseDir + "/";
+        if (path.compare(0, prefix.size(), prefix) == 0)
+            return shownDir + path.substr(prefix.size());
+        return path;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+std::string lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+Node memberOf(Node node, const char* key) {
+    if (node.value == nullptr || node.value->type != JsonType::Object) return {};
+    for (size_t i = 0; i < node.value->object.size(); ++i)
+        if (node.value->object[i].key == key)
+            return {&node.value->object[i].value, &node.where->items[i]};
+    return {};
+}
+
+JsonPos positionOf(Node node, const char* key, JsonPos fallback) {
+    const Node m = memberOf(node, key);
+    return m.where != nullptr ? m.where->at : fallback;
+}
+
+// Compiler messages mapped onto the file the source came from.
+void reportCompile(Check& c, const std::string& file, const std::string& log, bool failed) {
+    for (const CompilerMessage& m : parseCompilerLog(log)) {
+        const JsonPos at{m.line > 0 ? m.line : 1, m.column > 0 ? m.column : 1};
+        c.report(file, at, m.error ? Severity::Error : Severity::Warning, m.text);
+    }
+    if (failed && parseCompilerLog(log).empty())
+        c.report(file, JsonPos{}, Severity::Error, "the shader does not compile");
+}
+
+void checkPicture(Check& c, const std::string& path, JsonPos at, const char* what) {
+    const std::string onDisk = resolvePathCase(path);
+    if (!fileExists(onDisk)) {
+        c.inConfig(at, Severity::Error, std::string(what) + " not found: " + c.shown(path));
+        return;
+    }
+    if (decodeImageFile(onDisk).pixels.empty())
+        c.inConfig(at, Severity::Error,
+                   std::string(what) + " cannot be decoded: " + c.shown(onDisk));
+}
+
+void checkColorFont(Check& c, const std::string& fontPath, JsonPos at) {
+    const std::string json = resolveColorFontPath(c.baseDir, fontPath);
+    if (json.empty()) {
+        c.inConfig(at, Severity::Error, "font description not found: " + fontPath);
+        return;
+    }
+    if (!c.fontsRead.insert(json).second) return;
+    const std::string shownJson = c.shown(json);
+    const StrictJson doc = parseStrictJson(readTextFile(json));
+    if (!doc.ok) {
+        c.report(shownJson, doc.errorAt, Severity::Error, doc.error);
+        return;
+    }
+    ColorFont font;
+    const std::string texture = readColorFontDescription(doc.root, font);
+    const JsonPos textureAt =
+        positionOf(Node{&doc.root, &doc.positions}, "texture", doc.positions.at);
+    if (texture.empty()) {
+        c.report(shownJson, textureAt, Severity::Error, "the font names no \"texture\" atlas");
+        return;
+    }
+    const std::string atlas = resolveColorFontAtlasPath(c.baseDir, json, texture);
+    if (atlas.empty()) {
+        c.report(shownJson, textureAt, Severity::Error, "font atlas not found: " + texture);
+        return;
+    }
+    if (decodeImageFile(atlas).pixels.empty())
+        c.report(shownJson, textureAt, Severity::Error,
+                 "font atlas cannot be decoded: " + c.shown(atlas));
+}
+
+void checkSvg(Check& c, const std::string& svgPath, JsonPos at) {
+    const std::string file = findSvgFile(c.baseDir, svgPath);
+    if (file.empty()) {
+        c.inConfig(at, Severity::Error, "SVG file not found: " + svgPath);
+        return;
+    }
+    const std::string text = readTextFile(file);
+    size_t contours = 0;
+    for (std::string_view data : findSvgPathData(text)) contours += parseSvgPathData(data).size();
+    if (contours == 0)
+        c.inConfig(at, Severity::Error,
+                   "no supported path in " + c.shown(file) +
+                       " (the d of a path element, with M L H V C S Q T Z)");
+}
+
+// The uniform a params member reaches: its own name, or u + the name capitalised.
+std::string prefixedUniform(const std::string& key) {
+    std::string name = "u" + key;
+    name[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));
+    return name;
+}
+
+bool goesToUniforms(const std::string& type, const std::string& key) {
+    if (findKey(keySection(SectionId::CommonParams), key) != nullptr) return false;
+    if (isExcludedParamKey(key)) return false;
+    const KeySection* own = builtinParamsFor(type);
+    return own == nullptr || (own->uniformsToo && findKey(*own, key) == nullptr);
+}
+
+void checkParamUniforms(Check& c, const std::string& type, Node params,
+                        const std::vector<std::string>& uniforms, const std::string& shaderShown) {
+    if (params.value == nullptr || params.value->type != JsonType::Object) return;
+    for (size_t i = 0; i < params.value->object.size(); ++i) {
+        const std::string& key = params.value->object[i].key;
+        if (key.empty() || !goesToUniforms(type, key)) continue;
+        const std::string prefixed = prefixedUniform(key);
+        bool found = false;
+        for (const std::string& u : uniforms) found = found || u == key || u == prefixed;
+        if (found) continue;
+        const bool ownName = key.size() > 1 && (key[0] == 'u' || key[0] == 'i') &&
+                             std::isupper(static_cast<unsigned char>(key[1]));
+        std::string message = "no uniform " + key;
+        if (!ownName) message += " or " + prefixed;
+        message += " in " + shaderShown;
+        std::string near = closestName(key, uniforms);
+        if (near.empty() && !ownName) near = closestName(prefixed, uniforms);
+        if (!near.empty()) message += "; did you mean " + near + "?";
+        c.inConfig(params.where->keyAt[i], Severity::Warning, message);
+    }
+}
+
+void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Node node,
+                  JsonPos typeAt) {
+    const std::string fragment = readResourceText(spec.fragmentPath);
+    if (fragment.empty()) {
+        c.inConfig(typeAt, Severity::Error,
+                   "no fragment shader found for type \"" + spec.type + "\"; the entry is skipped");
+        return;
+    }
+    std::string vertex = readResourceText(spec.vertexPath);
+    if (vertex.empty()) {
+        c.inConfig(typeAt, Severity::Warning,
+                   "no vertex shader found for type \"" + spec.type +
+                       "\"; the built-in one is used");
+        vertex = defaultVertexSource;
+    }
+    if (!c.gl) return;
+    const std::string fragmentShown = c.shown(spec.fragmentPath);
+    ProgramBuild main = buildProgramQuietly(vertex, fragment);
+    reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
+    reportCompile(c, fragmentShown, main.fragmentLog, !main.fragmentCompiled);
+    if (main.vertexCompiled && main.fragmentCompiled && main.program == 0)
+        c.report(fragmentShown, JsonPos{}, Severity::Error,
+                 "the program does not link: " + main.linkLog.substr(0, main.linkLog.find('\n')));
+
+    std::vector<std::string> uniforms = activeUniformNames(main.program);
+    bool usable = main.program != 0;
+    releaseProgram(main.program);
+    if (!spec.bufferAPath.empty()) {
+        const std::string buffer = readResourceText(spec.bufferAPath);
+        if (!buffer.empty()) {
+            ProgramBuild pass = buildProgramQuietly(vertex, buffer);
+            reportCompile(c, c.shown(spec.bufferAPath), pass.fragmentLog, !pass.fragmentCompiled);
+            const std::vector<std::string> more = activeUniformNames(pass.program);
+            uniforms.insert(uniforms.end(), more.begin(), more.end());
+            releaseProgram(pass.program);
+        }
+    }
+    if (usable) checkParamUniforms(c, type, memberOf(node, "params"), uniforms, fragmentShown);
+}
+
+// Where the picture of channel `index` was named: the first alias that holds a string.
+JsonPos channelPosition(Node params, size_t index, JsonPos fallback) {
+    for (const char* key : channelAliases[index]) {
+        const Node m = memberOf(params, key);
+        if (m.value != nullptr && m.value->type == JsonType::String) return m.where->at;
+    }
+    return fallback;
+}
+
+void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth);
+
+void checkChild(Check& c, const EffectSpec& parent, Node child, const char* suffix, int depth) {
+    if (child.value == nullptr || child.value->type != JsonType::Object) return;
+    checkEffect(c, deriveChildSpec(*child.value, parent, suffix), child, depth + 1);
+}
+
+void checkTransitionName(Check& c, const std::string& name, JsonPos at) {
+    if (lowered(name) != "fade" && transitionEffectId(name) == 0)
+        c.inConfig(at, Severity::Warning, "unknown transition \"" + name + "\"; a fade is used");
+}
+
+void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
+    // Deeper than any show needs: the composites' own builder refuses far less.
+    if (depth > 64) return;
+    const std::string type = lowered(spec.type);
+    const JsonPos typeAt = positionOf(node, "type", node.where->at);
+    const Node params = memberOf(node, "params");
+    if (type.empty()) {
+        c.inConfig(node.where->at, Severity::Error, "the effect has no \"type\"; it is skipped");
+        return;
+    }
+    if (isCpuOnlyType(type)) {
+        c.inConfig(typeAt, Severity::Warning,
+                   "type \"" + spec.type + "\" is not drawn by this player; the entry is skipped");
+        return;
+    }
+    if (type == "chain") {
+        checkChild(c, spec, memberOf(params, "source"), "source", depth);
+        checkChild(c, spec, memberOf(params, "postProcess"), "post", depth);
+        return;
+    }
+    if (type == "blend") {
+        checkChild(c, spec, memberOf(params, "source"), "source", depth);
+        checkChild(c, spec, memberOf(params, "target"), "target", depth);
+        const Node mode = memberOf(params, "mixMode");
+        if (mode.value != nullptr && mode.value->type == JsonType::String)
+            checkTransitionName(c, mode.value->string, mode.where->at);
+        return;
+    }
+    if (type == "timeline_blend") {
+        const Node steps = memberOf(params, "steps");
+        if (steps.value == nullptr || steps.value->type != JsonType::Array) return;
+        for (size_t i = 0; i < steps.value->array.size(); ++i) {
+            const std::string suffix = "step" + std::to_string(i);
+            const Node step{&steps.value->array[i], &steps.where->items[i]};
+            checkChild(c, spec, memberOf(step, "effect"), suffix.c_str(), depth);
+        }
+        return;
+    }
+    if (type != "image") checkShaders(c, spec, type, node, typeAt);
+    for (size_t i = 0; i < spec.channels.size(); ++i) {
+        if (!spec.channels[i].empty())
+            checkPicture(c, spec.channels[i], channelPosition(params, i, typeAt), "picture");
+    }
+    if (type == "kinetictext")
+        checkColorFont(c, parseKineticTextParams(spec.params).fontPath,
+                       positionOf(params, "fontPath", typeAt));
+    if (type == "lowerthird" || type == "creditroll")
+        checkColorFont(c, parseTextPanelParams(spec.params, type == "creditroll").fontPath,
+                       positionOf(params, "fontPath", typeAt));
+    if (type == "shapetext")
+        checkSvg(c, parseShapeTextParams(spec.params).svgPath,
+                 positionOf(params, "svgPath", typeAt));
+}
+
+void checkEntries(Check& c, Node list) {
+    if (list.value == nullptr || list.value->type != JsonType::Array) return;
+    for (size_t i = 0; i < list.value->array.size(); ++i) {
+        const JsonValue& entry = list.value->array[i];
+        if (entry.type != JsonType::Object || !jsonBool(jsonGet(entry, "enabled"), true)) continue;
+        const EffectSpec spec = parseTimelineEntry(entry, c.config, c.baseDir);
+        checkEffect(c, spec, Node{&entry, &list.where->items[i]}, 0);
+    }
+}
+
+void checkTransitions(Check& c, Node root) {
+    const Node transitions = memberOf(root, "transitions");
+    if (transitions.value != nullptr && transitions.value->type == JsonType::Object) {
+        for (size_t i = 0; i < transitions.value->object.size(); ++i) {
+            const Node t{&transitions.value->object[i].value, &transitions.where->items[i]};
+            const Node type = memberOf(t, "type");
+            if (type.value != nullptr && type.value->type == JsonType::String)
+                checkTransitionName(c, type.value->string, type.where->at);
+        }
+    }
+    if (!c.config.native) return;
+    const TransitionSources sources = findTransitionSources(c.baseDir);
+    if (sources.vertexText.empty() || sources.fragmentText.empty()) {
+        if (transitions.value != nullptr)
+            c.inConfig(transitions.where->at, Severity::Warning,
+                       "no transition shaders (assets/shaders/transition/Transition.vert and "
+                       ".frag); scene changes cut");
+        return;
+    }
+    if (!c.gl) return;
+    ProgramBuild build = buildProgramQuietly(sources.vertexText, sources.fragmentText);
+    reportCompile(c, c.shown(sources.vertexPath), build.vertexLog, !build.vertexCompiled);
+    reportCompile(c, c.shown(sources.fragmentPath), build.fragmentLog, !build.fragmentCompiled);
+    releaseProgram(build.program);
+}
+
+void checkMusic(Check& c, Node root) {
+    if (c.config.audioPath.empty()) return;
+    const JsonPos at = positionOf(memberOf(root, "audio"), "path", JsonPos{});
+    const std::string onDisk = resolvePathCase(c.config.audioPath);
+    if (!fileExists(onDisk)) {
+        c.inConfig(at, Severity::Error, "music not found: " + c.shown(c.config.audioPath));
+        return;
+    }
+    std::string reason;
+    if (!probeMusicFile(onDisk, reason))
+        c.inConfig(at, Severity::Error,
+                   "music cannot be decoded: " + c.shown(onDisk) + " (" + reason + ")");
+}
+
+void printReport(const Check& c) {
+    int errors = 0;
+    int warnings = 0;
+    for (const Diagnostic& d : c.out) {
+        std::printf("%s\n", formatDiagnostic(d).c_str());
+        (d.severity == Severity::Error ? errors : warnings) += 1;
+    }
+    std::printf("%d errors, %d warnings\n", errors, warnings);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
+    static const std::regex mesa(R"(^\s*\d+:(\d+)\((\d+)\):\s*(error|warning):\s*(.*)$)");
+    static const std::regex nvidia(R"(^\s*\d+\((\d+)\)\s*:\s*(error|warning)\s*\w*:\s*(.*)$)");
+    static const std::regex other(R"(^\s*(ERROR|WARNING):\s*\d+:(\d+):\s*(.*)$)");
+    std::vector<CompilerMessage> messages;
+    std::string first;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        start = end + 1;
+        std::smatch m;
+        if (std::regex_match(line, m, mesa)) {
+            messages.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3] == "error", m[4]});
+        } else if (std::regex_match(line, m, nvidia)) {
+            messages.push_back({std::stoi(m[1]), 0, m[2] == "error", m[3]});
+        } else if (std::regex_match(line, m, other)) {
+            messages.push_back({std::stoi(m[2]), 0, m[1] == "ERROR", m[3]});
+        } else if (first.empty() && line.find_first_not_of(" \t\r") != std::string::npos) {
+            first = line;
+        }
+    }
+    if (messages.empty() && !first.empty()) messages.push_back({0, 0, true, first});
+    return messages;
+}
+
+int runShowCheck(const std::string& configPath) {
+    Check c;
+    c.configShown = configPath;
+    const std::string full = fullPath(configPath);
+    c.baseDir = parentDir(full);
+    const size_t slash = configPath.find_last_of('/');
+    c.shownDir = slash == std::string::npos ? "" : configPath.substr(0, slash + 1);
+    if (isAbsolutePath(configPath)) c.shownDir = c.baseDir + "/";
+
+    const std::string text = pathKind(full) == PathKind::File ? readTextFile(full) : "";
+    if (text.empty()) {
+        c.inConfig(JsonPos{}, Severity::Error, "cannot read the file");
+        printReport(c);
+        return 1;
+    }
+    const StrictJson doc = parseStrictJson(text);
+    if (!doc.ok) {
+        // The rest of a file that is not JSON would be read as something else: stop here.
+        c.inConfig(doc.errorAt, Severity::Error, doc.error);
+        printReport(c);
+        return 1;
+    }
+    checkConfigDocument(doc, c.configShown, c.out);
+
+    const ShaderPackLoad pack = loadShaderPack(c.baseDir);
+    if (pack.invalid)
+        c.report(c.shown(pack.path), JsonPos{}, Severity::Error,
+                 "not a shader pack; the loose shaders are used");
+    c.config = readConfig(doc.root, c.baseDir);
+    const Node root{&doc.root, &doc.positions};
+    if (c.config.scenes.empty() && c.config.entries.empty())
+        c.inConfig(doc.positions.at, Severity::Error,
+                   "no scenes or timeline entries: nothing plays");
+    checkMusic(c, root);
+    if (jsonHas(doc.root, "fallbackImage") || jsonHas(doc.root, "imagePath")) {
+        const JsonPos at = positionOf(
+            root, jsonHas(doc.root, "fallbackImage") ? "fallbackImage" : "imagePath", JsonPos{});
+        checkPicture(c, c.config.fallbackImage, at, "fallback image");
+    }
+
+    PlayerWindow window;
+    std::string error;
+    if (createOffscreenWindow(64, 64, window, error) && loadGlFunctions(glProcAddress)) {
+        c.gl = true;
+    } else {
+        c.inConfig(JsonPos{}, Severity::Error,
+                   "no offscreen GL 3.3 context (" + error + "); shaders were not checked");
+    }
+    checkEntries(c, memberOf(root, "entries"));
+    const Node scenes = memberOf(root, "scenes");
+    if (scenes.value != nullptr && scenes.value->type == JsonType::Array) {
+        for (size_t i = 0; i < scenes.value->array.size(); ++i)
+            checkEntries(
+                c, memberOf(Node{&scenes.value->array[i], &scenes.where->items[i]}, "entries"));
+    }
+    checkTransitions(c, root);
+    destroyPlayerWindow(window);
+
+    printReport(c);
+    for (const Diagnostic& d : c.out)
+        if (d.severity == Severity::Error) return 1;
+    return 0;
+}
+
+} // namespace velmora
