@@ -10,6 +10,7 @@ packages=(
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     dpkg-dev file groff-base  # the Debian package (cpack, dpkg-shlibdeps) and its manual-page test
+    python3 python3-jsonschema  # the test that validates shows against docs/config.schema.json
 )
 
 missing=()

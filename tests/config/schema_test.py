@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""docs/config.schema.json against the player: it is exactly what velmora-schemagen prints from
+the player's table of known keys, it is a valid JSON Schema (2020-12), and the default show and
+every config.json example of the README validate against it.
+
+Usage: schema_test.py SCHEMAGEN SOURCE_DIR
+"""
+import json
+import subprocess
+import sys
+import unittest
+
+from jsonschema import Draft202012Validator
+
+SCHEMAGEN, SOURCE_DIR = sys.argv[1], sys.argv[2]
+SCHEMA_PATH = SOURCE_DIR + "/docs/config.schema.json"
+
+
+def readme_examples():
+    """Every indented block of the README that reads as JSON: whole configurations, single
+    entries, and fragments such as a "transitions" member (read inside braces)."""
+    blocks, current = [], []
+    with open(SOURCE_DIR + "/README.md", encoding="utf-8") as readme:
+        for line in readme:
+            if line.startswith("    ") or (current and not line.strip()):
+                current.append(line[4:])
+                continue
+            if current:
+                blocks.append("".join(current).strip())
+            current = []
+    if current:
+        blocks.append("".join(current).strip())
+    examples = []
+    for block in blocks:
+        for text in (block, "{" + block + "}"):
+            try:
+                examples.append(json.loads(text))
+                break
+            except json.JSONDecodeError:
+                pass
+    return [e for e in examples if isinstance(e, dict)]
+
+
+class ConfigSchema(unittest.TestCase):
+    def setUp(self):
+        with open(SCHEMA_PATH, encoding="utf-8") as f:
+            self.text = f.read()
+        self.schema = json.loads(self.text)
+        self.validator = Draft202012Validator(self.schema)
+
+    def errors(self, instance, schema=None):
+        validator = self.validator if schema is None else Draft202012Validator(schema)
+        return ["%s: %s" % (e.json_path, e.message) for e in validator.iter_errors(instance)]
+
+    def test_matches_the_table_of_known_keys(self):
+        generated = subprocess.run([SCHEMAGEN], check=True, capture_output=True, text=True).stdout
+        self.assertEqual(self.text, generated,
+                         "docs/config.schema.json is out of date: run velmora-schemagen > "
+                         "docs/config.schema.json")
+
+    def test_is_a_valid_schema(self):
+        Draft202012Validator.check_schema(self.schema)
+
+    def test_the_default_show_validates(self):
+        with open(SOURCE_DIR + "/shows/demo/config.json", encoding="utf-8") as f:
+            self.assertEqual(self.errors(json.load(f)), [])
+
+    def test_every_readme_example_validates(self):
+        entry = dict(self.schema, **{"$ref": "#/$defs/entry"})
+        entry.pop("properties")
+        entry.pop("additionalProperties")
+        entry.pop("type")
+        examples = readme_examples()
+        self.assertGreaterEqual(len(examples), 6)
+        for example in examples:
+            with self.subTest(example=json.dumps(example)[:80]):
+                # An example with a "type" is one timeline entry; the others are configurations.
+                self.assertEqual(self.errors(example, entry if "type" in example else None), [])
+
+    def test_mistakes_are_caught(self):
+        cases = [
+            {"globals": {"width": "1920"}},
+            {"globals": {"widht": 1920}},
+            {"entries": [{"type": "image", "params": {"fitt": "cover"}}]},
+            {"entries": [{"type": "kinetictext", "params": {"outlineGlowColor": "red"}}]},
+            {"entries": [{"type": "chain", "params": {"source": {"type": "image", "parms": {}}}}]},
+            {"transitions": {"intro": {"type": "fade", "params": {"sofness": 1}}}},
+        ]
+        for case in cases:
+            with self.subTest(case=case):
+                self.assertNotEqual(self.errors(case), [])
+        # A shader effect's params feed its uniforms: any name goes.
+        self.assertEqual(self.errors({"entries": [{"type": "plasma", "params": {"uAnything": 1}}]}),
+                         [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
