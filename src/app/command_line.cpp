@@ -65,15 +65,22 @@ CommandLine failWith(const std::string& message) {
 } // namespace
 
 const char* usageText() {
-    return "Usage: velmora-player [CONFIG]\n"
+    return "Usage: velmora-player [--watch] [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
-           "                      [--frames N | --duration S] [--key S:KEY]... [CONFIG]\n"
+           "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
+           "                      [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
            "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Home back to the start,\n"
            "      Space pause/resume, R reload the show from its files, Escape quits.\n"
+           "  --watch         while the show plays, rebuild whatever of it changes on disk\n"
+           "                  (shaders, pictures, fonts, config.json, the music), keeping\n"
+           "                  the time\n"
+           "  --check         check the show without playing it: every problem as\n"
+           "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
+           "                  exit status 1 when there is an error\n"
            "\n"
            "Export mode renders the show without a window, on an offscreen GL context, and\n"
            "writes every frame as DIR/frame_NNNNNN.png (8-bit RGB). Each frame step is 1/fps.\n"
@@ -86,11 +93,7 @@ const char* usageText() {
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
-           "one pass (10 s when its timeline has no length).\n"
-           "\n"
-           "  --check         check the show without playing it: every problem as\n"
-           "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
-           "                  exit status 1 when there is an error\n";
+           "one pass (10 s when its timeline has no length).\n";
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -110,13 +113,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         cl.action = CommandAction::Version;
         return cl;
     }
+    // --watch alone plays CONFIG; followed by options it belongs to an export.
+    if (first == "--watch" && (argc < 3 || std::string(argv[2]).rfind("--", 0) != 0)) {
+        cl.watch = true;
+        if (argc > 2) cl.configPath = argv[2];
+        return cl;
+    }
     if (first == "--check") {
         cl.action = CommandAction::Check;
         if (argc > 2) cl.configPath = argv[2];
         if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
         return cl;
     }
-    if (first != "--export") return failWith("Unknown option: " + first);
+    if (first != "--export" && first != "--watch") return failWith("Unknown option: " + first);
 
     ExportOptions& ex = cl.exportOptions;
     ex.enabled = true;
@@ -125,6 +134,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     bool haveDuration = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--watch") {
+            cl.watch = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             if (haveConfig) return failWith("Unexpected argument: " + arg);
             cl.configPath = arg;
@@ -167,6 +180,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             ex.keys.push_back(key);
         }
     }
+    if (ex.dir.empty()) return failWith("Missing --export DIR");
     if (haveFrames && haveDuration) return failWith("--frames and --duration exclude each other");
     std::stable_sort(ex.keys.begin(), ex.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });

@@ -35,7 +35,8 @@ struct CommandLine {
     CommandAction action = CommandAction::Play;
     std::string configPath = "config.json";
     ExportOptions exportOptions;
-    std::string error; // the whole "[ERROR] ..." line, without its line feed
+    bool watch = false; // rebuild what changed on disk while the show plays
+    std::string error;  // the whole "[ERROR] ..." line, without its line feed
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

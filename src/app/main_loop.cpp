@@ -105,7 +105,14 @@ void runNativeLoop(Player& player, float t) {
             state.pendingReload = false;
             std::printf("[RELOAD] R pressed: reading every file of the show again\n");
             t = reloadShow(player, t);
+            if (player.watching) {
+                releaseEffectInstance(player.errorOverlay);
+                refreshShowWatch(player);
+            }
         }
+        // Nothing is read, locked or allocated here unless the watch thread saw a change.
+        if (player.watching && takeFileChanges(player.watch, player.changedFiles))
+            t = applyShowChanges(player, t, player.changedFiles);
         if (state.pendingPause) {
             state.pendingPause = false;
             togglePause(player, t);
@@ -143,6 +150,8 @@ void runNativeLoop(Player& player, float t) {
         const RenderTiming timing = renderTiming(t, dt, range);
         drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
                         state.clientWidth, state.clientHeight);
+        if (player.errorOverlay.program != 0)
+            drawOverlayInstance(player.errorOverlay, state.clientWidth, state.clientHeight);
         finishFrame(player);
     }
 }

@@ -99,12 +99,16 @@ void startNative(Player& p) {
     }
     std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
     if (p.exporter.active) startExport(p, start);
+    if (p.watchRequested) startShowWatch(p);
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     runNativeLoop(p, start);
 }
 
 void startLegacy(Player& p) {
+    if (p.watchRequested)
+        std::printf(
+            "[WARN] --watch follows shows in the timeline form; this one is a scene list\n");
     p.range = legacyRange(p.config);
     if (p.exporter.active) startExport(p, 0.0f);
     p.lastTicks = clockTicks();
@@ -112,6 +116,7 @@ void startLegacy(Player& p) {
 }
 
 void shutDown(Player& p) {
+    stopShowWatch(p);
     releaseTransitionRenderer(p.transitions);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
     if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
@@ -155,6 +160,7 @@ void buildNativeShow(Player& p) {
 int runPlayer(const CommandLine& commandLine) {
     Player p;
     p.configPath = commandLine.configPath;
+    p.watchRequested = commandLine.watch;
     p.exporter.active = commandLine.exportOptions.enabled;
     p.exporter.options = commandLine.exportOptions;
     const std::string& path = commandLine.configPath;

@@ -10,6 +10,7 @@
 #include "app/loop_rules.h"
 #include "audio/audio_player.h"
 #include "config/player_config.h"
+#include "platform/file_watch.h"
 #include "platform/fs.h"
 #include "platform/window.h"
 #include "timeline/frame.h"
@@ -28,6 +29,15 @@ struct Player {
     bool audioAvailable = false;
     FileStamp audioStamp; // the music file as it was opened
     bool paused = false;
+    // --watch: the thread that watches the show's files, what each entry was built from, and
+    // the compiler's first lines drawn over the picture while a shader does not build.
+    bool watchRequested = false;
+    bool watching = false;
+    FileWatch watch;
+    std::vector<std::string> changedFiles;
+    std::vector<std::string> showFiles; // whatever change means a whole reload
+    std::vector<std::vector<std::string>> entryFiles;
+    EffectInstance errorOverlay;
     LoadedTimeline timeline;
     TransitionRenderer transitions;
     FrameState frame;
@@ -55,6 +65,15 @@ void buildNativeShow(Player& player);
 // file or the audio settings changed. A configuration without timeline entries keeps the show
 // that plays.
 float reloadShow(Player& player, float t);
+
+// Starts watching every file the show was built from.
+void startShowWatch(Player& player);
+// Rebuilds what the changed files (full paths) feed, keeping the time t; returns the new t.
+float applyShowChanges(Player& player, float t, const std::vector<std::string>& changed);
+// Watches the files of the show as it is now built (after a reload).
+void refreshShowWatch(Player& player);
+// Stops the watch and frees the error overlay.
+void stopShowWatch(Player& player);
 
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);

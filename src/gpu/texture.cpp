@@ -51,6 +51,14 @@ void releaseImageTextures() {
     cache.clear();
 }
 
+void forgetImageTexture(const std::string& path) {
+    auto& cache = textureCache();
+    auto cached = cache.find(path);
+    if (cached == cache.end()) return;
+    releaseTexture(cached->second.texture);
+    cache.erase(cached);
+}
+
 // --- render targets -------------------------------------------------------------------------
 
 RenderTarget createRenderTarget(int32_t width, int32_t height) {

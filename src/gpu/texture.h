@@ -32,6 +32,8 @@ ChannelTexture loadImageTexture(const std::string& path);
 
 // Deletes every cached image texture and empties the cache.
 void releaseImageTextures();
+// Deletes the cached texture of one picture, so its next load decodes the file again.
+void forgetImageTexture(const std::string& path);
 
 struct RenderTarget {
     GLuint framebuffer = 0;

@@ -16,15 +16,21 @@ const char* orNone(const std::string& text) {
 
 // Builds one entry after its "[LOAD]" line has been printed and keeps it when its program
 // linked; a failed instance is released on the spot (a composite may already own objects).
-void buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry) {
+bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t source) {
     EffectInstance instance = createEffectInstance(entry);
     if (instance.program == 0) {
         std::printf("  [SKIP] %s (shader failed)\n", entry.type.c_str());
         releaseInstance(instance);
-        return;
+        return false;
     }
     std::printf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
-    timeline.push_back(LoadedEntry{std::move(instance), entry});
+    timeline.push_back(LoadedEntry{std::move(instance), entry, source});
+    return true;
+}
+
+void printLoadLine(const TimelineEntry& entry) {
+    std::printf("  [LOAD] t=%.3fs dur=%.3fs scene=%s type=%s\n", entry.start, entry.duration,
+                orNone(entry.scene), entry.type.c_str());
 }
 
 bool skipCpuOnly(const TimelineEntry& entry) {
@@ -38,12 +44,38 @@ bool skipCpuOnly(const TimelineEntry& entry) {
 void loadTimeline(LoadedTimeline& timeline, const PlayerConfig& config) {
     releaseTimeline(timeline);
     std::printf("[TIMELINE] Loading %d entries\n", static_cast<int>(config.entries.size()));
-    for (const TimelineEntry& entry : config.entries) {
+    for (size_t i = 0; i < config.entries.size(); ++i) {
+        const TimelineEntry& entry = config.entries[i];
         if (skipCpuOnly(entry)) continue;
-        std::printf("  [LOAD] t=%.3fs dur=%.3fs scene=%s type=%s\n", entry.start, entry.duration,
-                    orNone(entry.scene), entry.type.c_str());
-        buildEntry(timeline, entry);
+        printLoadLine(entry);
+        buildEntry(timeline, entry, i);
     }
+}
+
+int32_t rebuildEntries(LoadedTimeline& timeline, const PlayerConfig& config,
+                       const std::vector<bool>& rebuild, std::vector<size_t>& failed) {
+    LoadedTimeline next;
+    size_t old = 0;
+    int32_t built = 0;
+    for (size_t i = 0; i < config.entries.size(); ++i) {
+        // The old list is in config order too: its item for entry i, when it has one, is next.
+        LoadedEntry* previous =
+            old < timeline.size() && timeline[old].source == i ? &timeline[old++] : nullptr;
+        if (i >= rebuild.size() || !rebuild[i] || isCpuOnlyType(config.entries[i].type)) {
+            if (previous) next.push_back(std::move(*previous));
+            continue;
+        }
+        printLoadLine(config.entries[i]);
+        if (buildEntry(next, config.entries[i], i)) {
+            ++built;
+            if (previous) releaseInstance(previous->instance);
+            continue;
+        }
+        failed.push_back(i);
+        if (previous) next.push_back(std::move(*previous));
+    }
+    timeline.swap(next);
+    return built;
 }
 
 void loadScene(LoadedTimeline& timeline, float& sceneClock, const PlayerConfig& config,
@@ -61,7 +93,7 @@ void loadScene(LoadedTimeline& timeline, float& sceneClock, const PlayerConfig& 
         if (skipCpuOnly(entry)) continue;
         std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
                     orNone(entry.fragmentPath));
-        buildEntry(timeline, entry);
+        buildEntry(timeline, entry, timeline.size());
     }
 }
 

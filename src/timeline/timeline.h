@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "config/player_config.h"
@@ -22,6 +23,7 @@ namespace velmora {
 struct LoadedEntry {
     EffectInstance instance;
     TimelineEntry entry; // deep copy of the configured entry the instance was built from
+    size_t source = 0;   // index of that entry in config.entries (native form)
 };
 
 // In load order: the configured order of the flat timeline, or the entry order of the scene.
@@ -31,6 +33,13 @@ using LoadedTimeline = std::vector<LoadedEntry>;
 // Releases the list, then builds every entry of config.entries, skipping CPU-only types and
 // entries whose shaders failed, each with its "[LOAD]" and "[OK]"/"[SKIP]" lines.
 void loadTimeline(LoadedTimeline& timeline, const PlayerConfig& config);
+
+// Builds again the entries of config.entries whose index is flagged in `rebuild`, each with its
+// "[LOAD]" and "[OK]"/"[SKIP]" lines, and keeps every other loaded instance as it is. A flagged
+// entry that fails keeps the instance it had (its last good program), if any; its index goes to
+// `failed`. Returns how many entries were built anew.
+int32_t rebuildEntries(LoadedTimeline& timeline, const PlayerConfig& config,
+                       const std::vector<bool>& rebuild, std::vector<size_t>& failed);
 
 // Releases the list and sets sceneClock to 0; then, when the scene exists, prints its "[SCENE]"
 // line and builds its entries in order. An index past the last scene leaves the list empty.

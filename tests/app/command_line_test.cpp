@@ -43,6 +43,27 @@ TEST(CommandLine, ExportOptionsAreRead) {
     EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
 }
 
+TEST(CommandLine, WatchPlaysOrExports) {
+    CommandLine play = parse({"--watch", "show/config.json"});
+    EXPECT_EQ(play.action, CommandAction::Play);
+    EXPECT_TRUE(play.watch);
+    EXPECT_FALSE(play.exportOptions.enabled);
+    EXPECT_EQ(play.configPath, "show/config.json");
+    EXPECT_TRUE(parse({"--watch"}).watch);
+    EXPECT_FALSE(parse({"show/config.json"}).watch);
+
+    for (const auto& args : {std::vector<const char*>{"--watch", "--export", "out", "c.json"},
+                             std::vector<const char*>{"--export", "out", "--watch", "c.json"}}) {
+        CommandLine ex = parse(args);
+        ASSERT_EQ(ex.action, CommandAction::Play) << ex.error;
+        EXPECT_TRUE(ex.watch);
+        EXPECT_TRUE(ex.exportOptions.enabled);
+        EXPECT_EQ(ex.exportOptions.dir, "out");
+        EXPECT_EQ(ex.configPath, "c.json");
+    }
+    EXPECT_EQ(parse({"--watch", "--fps", "3"}).error, "[ERROR] Missing --export DIR");
+}
+
 TEST(CommandLine, EveryPlayerKeyHasAName) {
     const struct {
         const char* name;
