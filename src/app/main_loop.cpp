@@ -23,7 +23,7 @@ float nextFrameStep(Player& player) {
 void finishFrame(Player& player) {
     FrameExport& ex = player.exporter;
     if (ex.active) {
-        if (!writeExportFrame(ex, player.state.clientWidth, player.state.clientHeight)) {
+        if (!writeExportFrame(ex)) {
             requestExit(player.state, "export failed");
             return;
         }
@@ -31,6 +31,11 @@ void finishFrame(Player& player) {
     presentFrame(player.window);
     if (ex.active && ex.bound > 0 && ex.written >= ex.bound)
         requestExit(player.state, "export end");
+}
+
+bool playMusicFrom(Player& player, float t) {
+    if (player.exporter.active) cueExportMusic(player.exporter, t);
+    return player.audio.playFrom(t);
 }
 
 namespace {
@@ -53,7 +58,7 @@ float applySeek(Player& player, float tn) {
     resyncEntryClocks(player.timeline, t);
     player.frame.playLog.lastKey.clear();
     player.lastTicks = clockTicks();
-    if (player.audioAvailable && !player.audio.playFrom(t))
+    if (player.audioAvailable && !playMusicFrom(player, t))
         std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
     if (name.empty()) {
         activeScenes(player.timeline, t, player.frame.scenes);
@@ -89,7 +94,7 @@ void runNativeLoop(Player& player, float t) {
         }
         if (end == EndAction::Wrap) {
             t = wrapTime(t, range);
-            if (player.audioAvailable && player.audio.playFrom(t))
+            if (player.audioAvailable && playMusicFrom(player, t))
                 std::printf("[AUDIO] Loop seek to %.3fs\n", t);
             loadTimeline(player.timeline, player.config);
             player.frame.playLog.lastKey.clear();
@@ -104,7 +109,7 @@ void runNativeLoop(Player& player, float t) {
 
 void runLegacyLoop(Player& player) {
     AppState& state = player.state;
-    if (player.audioAvailable) player.audio.playFrom(0.0f);
+    if (player.audioAvailable) playMusicFrom(player, 0.0f);
     size_t index = 0;
     float sceneClock = 0.0f;
     loadScene(player.timeline, sceneClock, player.config, index);

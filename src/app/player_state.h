@@ -40,6 +40,10 @@ float nextFrameStep(Player& player);
 // After drawing: writes the export frame, presents, and stops an export at its bound.
 void finishFrame(Player& player);
 
+// Starts the music at timeline time t (see AudioPlayer::playFrom); an export also lays it under
+// its video from the next frame on.
+bool playMusicFrom(Player& player, float t);
+
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);
 
