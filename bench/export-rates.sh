@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Export speed side by side, in one run on the same show, size and frames: the render-and-read-
 # back rate alone (frames read back and dropped), the PNG export rate and the video export rate,
-# with the two exports as ratios of the first. Each mode runs the whole show once.
-# Usage: bench/export-rates.sh [BUILD_DIR] [SIZE] [FPS] [VIDEO_FILE_EXTENSION]
+# with the two exports as ratios of the first. Each mode runs the whole show once, or its first
+# SECONDS. Usage: bench/export-rates.sh [BUILD_DIR] [SIZE] [FPS] [VIDEO_EXTENSION] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
 size="${2:-640x360}"
 fps="${3:-30}"
 ext="${4:-mp4}"
+bound=()
+[ -n "${5:-}" ] && bound=(--duration "$5")
 player="$build/velmora-player"
 bench="$build/bench/velmora_export_bench"
 show="$root/shows/demo/config.json"
@@ -27,9 +29,9 @@ measure() {
         "$out/log.txt"
 }
 
-read -r n0 readback < <(measure "$bench" --export "$out/dropped" --size "$size" --fps "$fps" "$show")
-read -r n1 png < <(measure "$player" --export "$out/frames" --size "$size" --fps "$fps" "$show")
-read -r n2 video < <(measure "$player" --video "$out/show.$ext" --size "$size" --fps "$fps" "$show")
+read -r n0 readback < <(measure "$bench" --export "$out/dropped" --size "$size" --fps "$fps" "${bound[@]}" "$show")
+read -r n1 png < <(measure "$player" --export "$out/frames" --size "$size" --fps "$fps" "${bound[@]}" "$show")
+read -r n2 video < <(measure "$player" --video "$out/show.$ext" --size "$size" --fps "$fps" "${bound[@]}" "$show")
 [ "$n0" = "$n1" ] && [ "$n1" = "$n2" ] || { echo "frame counts differ: $n0 $n1 $n2"; exit 1; }
 
 echo "default show, $size, $n0 frames at $fps per second of show time"

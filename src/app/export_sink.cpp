@@ -51,6 +51,12 @@ bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t widt
 
 bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string& error) {
     if (sink.output == ExportOutput::Dropped) return true;
+    // A frame whose read-back failed arrives empty and is never written as a picture.
+    const size_t bytes = static_cast<size_t>(sink.settings.width) * sink.settings.height * 3;
+    if (frame.pixels.size() != bytes) {
+        error = "Cannot read frame " + std::to_string(frame.index) + " back";
+        return false;
+    }
     if (sink.output == ExportOutput::Frames) {
         exportFramePath(sink.dir, frame.index, sink.framePath);
         if (writePngRgb(sink.framePath, sink.settings.width, sink.settings.height, frame.pixels))

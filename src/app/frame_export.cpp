@@ -21,16 +21,16 @@ void reportFailure(FrameExport& session, const std::string& error) {
 }
 
 // Moves the oldest frame of the ring into the pipeline.
-bool handOverOldest(FrameExport& session, int32_t index) {
+// A failed read-back goes on as an empty frame, which the worker reports instead of writing.
+void handOverOldest(FrameExport& session, int32_t index) {
     ExportFrame& frame = acquireExportFrame(session.pipeline);
     const bool ok = takeReadback(session.ring, frame.pixels);
+    if (!ok) frame.pixels.clear();
     const FrameTag& tag = session.tags[index % session.ring.depth];
     frame.index = index;
     frame.musicCue = tag.musicCue;
     frame.cueTime = tag.cueTime;
     submitExportFrame(session.pipeline, frame);
-    if (!ok) reportFailure(session, "Cannot read frame " + std::to_string(index) + " back");
-    return ok;
 }
 
 // On a terminal one line redrawn a few times a second; otherwise a log line once a second.
@@ -127,8 +127,7 @@ bool writeExportFrame(FrameExport& session) {
     session.musicCue = false;
     if (session.ring.depth > 0) {
         session.tags[index % session.ring.depth] = tag;
-        if (issueReadback(session.ring) && !handOverOldest(session, index - session.ring.depth + 1))
-            return false;
+        if (issueReadback(session.ring)) handOverOldest(session, index - session.ring.depth + 1);
     } else {
         ExportFrame& frame = acquireExportFrame(session.pipeline);
         readFramebufferRgb(session.width, session.height, frame.pixels);

@@ -91,26 +91,44 @@ TEST_F(ExportPipelineTest, PngFilesEqualTheSequentialExportByteForByte) {
     }
 }
 
-// The worker cannot write into a missing folder: the first frame's error is kept, later frames
-// are dropped, and submitting never blocks even with many more frames than buffers.
-TEST(ExportPipeline, AFailedWriteIsReportedAndLaterFramesAreDropped) {
-    ExportSink sink;
-    sink.dir = "/nonexistent-velmora-folder";
-    sink.settings.width = 4;
-    sink.settings.height = 2;
-    ExportPipeline pipeline;
-    startExportPipeline(pipeline, sink, 4 * 2 * 3, 2);
-    for (int i = 0; i < 20; ++i) {
-        ExportFrame& frame = acquireExportFrame(pipeline);
-        frame.pixels.assign(4 * 2 * 3, static_cast<uint8_t>(i));
-        frame.index = i;
-        submitExportFrame(pipeline, frame);
+// A frame the worker cannot write (a missing folder; pixels that never came back from the GPU):
+// the first error is kept, later frames are dropped, and submitting never blocks even with many
+// more frames than buffers.
+TEST(ExportPipeline, AFailedFrameIsReportedAndLaterFramesAreDropped) {
+    struct Case {
+        std::string dir;
+        size_t pixelBytes;
+        std::string error;
+    };
+    const std::string folder = freshDir("failures");
+    const Case cases[] = {
+        {"/nonexistent-velmora-folder", 4 * 2 * 3,
+         "Cannot write frame: /nonexistent-velmora-folder/frame_000000.png"},
+        {folder, 0, "Cannot read frame 0 back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ExportSink sink;
+        sink.dir = c.dir;
+        sink.settings.width = 4;
+        sink.settings.height = 2;
+        ExportPipeline pipeline;
+        startExportPipeline(pipeline, sink, 4 * 2 * 3, 2);
+        for (int i = 0; i < 20; ++i) {
+            ExportFrame& frame = acquireExportFrame(pipeline);
+            frame.pixels.assign(c.pixelBytes, static_cast<uint8_t>(i));
+            frame.index = i;
+            submitExportFrame(pipeline, frame);
+        }
+        stopExportPipeline(pipeline);
+        std::string error;
+        ASSERT_TRUE(exportPipelineError(pipeline, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(pipeline.written.load(), 0);
     }
-    stopExportPipeline(pipeline);
-    std::string error;
-    ASSERT_TRUE(exportPipelineError(pipeline, error));
-    EXPECT_EQ(error, "Cannot write frame: /nonexistent-velmora-folder/frame_000000.png");
-    EXPECT_EQ(pipeline.written.load(), 0);
+    std::string first;
+    exportFramePath(folder, 0, first);
+    EXPECT_FALSE(std::ifstream(first).good()) << "an empty frame was written";
 }
 
 } // namespace
