@@ -76,8 +76,7 @@ void cueExportMusic(FrameExport& session, float t);
 
 // Hands the drawn frame over and reports progress: on a terminal one line updated in place
 // (frames done of total, frames per second, time left), otherwise an "[EXPORT] frame" line
-// once a second. False, with
-// an "[ERROR] " line, once writing a frame has failed.
+// once a second. False, with an "[ERROR] " line, once writing a frame has failed.
 bool writeExportFrame(FrameExport& session);
 
 // Waits for every frame, completes the output and releases the read-back buffers (GL context
