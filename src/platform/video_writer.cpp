@@ -95,16 +95,18 @@ bool openVideoCodec(VideoWriter& w, const VideoSettings& s, std::string& error) 
     c->color_range = AVCOL_RANGE_MPEG;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (vp9) {
-        // Constant quality: no bit rate target. "good" at speed 5 with row threads encodes
-        // several times faster than the default at nearly the same quality.
+        // Constant quality: no bit rate target. The real-time speed settings with row threads
+        // keep VP9 near the render rate; the CRF still sets the quality, at a larger file.
         c->bit_rate = 0;
         av_opt_set_int(c->priv_data, "crf", s.crf, 0);
-        av_opt_set(c->priv_data, "deadline", "good", 0);
-        av_opt_set_int(c->priv_data, "cpu-used", 5, 0);
+        av_opt_set(c->priv_data, "deadline", "realtime", 0);
+        av_opt_set_int(c->priv_data, "cpu-used", 8, 0);
         av_opt_set_int(c->priv_data, "row-mt", 1, 0);
     } else {
         av_opt_set_double(c->priv_data, "crf", s.crf, 0);
-        av_opt_set(c->priv_data, "preset", "fast", 0);
+        // The CRF sets the quality; a faster preset only costs file size, and keeps the
+        // encoder from holding the renderer up.
+        av_opt_set(c->priv_data, "preset", "veryfast", 0);
     }
     int rc = avcodec_open2(c, codec, nullptr);
     if (rc < 0) return fail(error, "cannot open the video encoder", rc);
