@@ -69,6 +69,7 @@ const char* usageText() {
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
            "                      [CONFIG]\n"
+           "       velmora-player --video FILE [--crf N] [--overwrite] [export options] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --help | --version\n"
            "\n"
@@ -93,7 +94,19 @@ const char* usageText() {
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
-           "one pass (10 s when its timeline has no length).\n";
+           "one pass (10 s when its timeline has no length).\n"
+           "\n"
+           "Video export renders the same frames into one video file with the show's music,\n"
+           "placed as the player plays it: .mp4, .mov, .mkv (H.264 and AAC) or .webm (VP9\n"
+           "and Opus). The size must be even in both directions.\n"
+           "  --video FILE    the video file, written under a temporary name and renamed\n"
+           "  --crf N         quality, lower is better: H.264 0-51 (default 18), VP9 0-63\n"
+           "                  (default 24)\n"
+           "  --overwrite     replace FILE when it exists\n";
+}
+
+const std::string& exportTarget(const ExportOptions& options) {
+    return options.video.empty() ? options.dir : options.video;
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -125,7 +138,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
         return cl;
     }
-    if (first != "--export" && first != "--watch") return failWith("Unknown option: " + first);
+    if (first != "--export" && first != "--video" && first != "--watch")
+        return failWith("Unknown option: " + first);
 
     ExportOptions& ex = cl.exportOptions;
     ex.enabled = true;
@@ -144,15 +158,28 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             haveConfig = true;
             continue;
         }
-        const bool known = arg == "--export" || arg == "--fps" || arg == "--size" ||
-                           arg == "--start" || arg == "--frames" || arg == "--duration" ||
-                           arg == "--key";
+        if (arg == "--overwrite") {
+            ex.overwrite = true;
+            continue;
+        }
+        const bool known = arg == "--export" || arg == "--video" || arg == "--fps" ||
+                           arg == "--size" || arg == "--start" || arg == "--frames" ||
+                           arg == "--duration" || arg == "--key" || arg == "--crf";
         if (!known) return failWith("Unknown option: " + arg);
         if (i + 1 >= argc) return failWith("Missing value for " + arg);
         const char* value = argv[++i];
         if (arg == "--export") {
             if (*value == '\0') return failWith("Missing value for --export");
             ex.dir = value;
+        } else if (arg == "--video") {
+            if (*value == '\0') return failWith("Missing value for --video");
+            if (videoFormatForPath(value) == VideoFormat::None)
+                return failWith(std::string("Unsupported video file: ") + value + " (use " +
+                                supportedVideoExtensions() + ")");
+            ex.video = value;
+        } else if (arg == "--crf") {
+            if (!parseIntArg(value, 0, 63, ex.crf))
+                return failWith(std::string("Invalid --crf: ") + value);
         } else if (arg == "--fps") {
             if (!parseIntArg(value, 1, 1000, ex.fps))
                 return failWith(std::string("Invalid --fps: ") + value);
@@ -180,8 +207,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             ex.keys.push_back(key);
         }
     }
-    if (ex.dir.empty()) return failWith("Missing --export DIR");
+    if (ex.dir.empty() && ex.video.empty()) return failWith("Missing --export DIR");
     if (haveFrames && haveDuration) return failWith("--frames and --duration exclude each other");
+    if (!ex.dir.empty() && !ex.video.empty())
+        return failWith("--export and --video exclude each other");
+    if (ex.video.empty() && (ex.crf >= 0 || ex.overwrite))
+        return failWith("--crf and --overwrite apply to --video only");
+    if (!ex.video.empty() && ex.crf > maxCrf(videoFormatForPath(ex.video)))
+        return failWith("Invalid --crf: " + std::to_string(ex.crf) + " (H.264 takes 0 to " +
+                        std::to_string(maxCrf(VideoFormat::Mp4)) + ")");
     std::stable_sort(ex.keys.begin(), ex.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
     return cl;

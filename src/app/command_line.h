@@ -1,11 +1,13 @@
 // The player's command line: the configuration path, --help, --version, --check and the export
-// mode that renders a show headlessly to PNG frames. Parsing is pure; the caller prints and exits.
+// mode that renders a show headlessly to PNG frames or to one video file with the music.
+// Parsing is pure; the caller prints and exits.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/video_writer.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -16,9 +18,15 @@ struct ScriptedKey {
     KeyCode key = KeyCode::Escape;
 };
 
+// The settings of a headless run, shared by both outputs: PNG frames (`dir`) or a video
+// (`video`, with `crf` and `overwrite`).
 struct ExportOptions {
     bool enabled = false;
-    std::string dir;
+    std::string dir;   // --export: the frames' folder
+    std::string video; // --video: the file to write
+    int32_t crf = -1;  // -1: the codec's default
+    bool overwrite = false;
+    bool dropFrames = false; // read back and write nothing: the benchmark of the read-back alone
     int32_t fps = 60;
     int32_t width = 0; // 0: the configured size
     int32_t height = 0;
@@ -28,6 +36,9 @@ struct ExportOptions {
     float duration = 0.0f;         // 0: no time bound
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
 };
+
+// Where the export goes, for messages: the video file or the frames' folder.
+const std::string& exportTarget(const ExportOptions& options);
 
 enum class CommandAction { Play, Help, Version, Check, Error };
 

@@ -4,9 +4,57 @@
 
 #include "gpu/readback.h"
 #include "platform/clock.h"
-#include "platform/image_io.h"
+#include "platform/status_line.h"
 
 namespace velmora {
+
+namespace {
+
+// Frames the worker may hold queued or in writing: enough to ride out an encoder's uneven pace,
+// few enough to keep memory small.
+constexpr int32_t kQueuedFrames = 3;
+
+void reportFailure(FrameExport& session, const std::string& error) {
+    if (session.failed) return;
+    std::printf("[ERROR] %s\n", error.c_str());
+    session.failed = true;
+}
+
+// Moves the oldest frame of the ring into the pipeline.
+// A failed read-back goes on as an empty frame, which the worker reports instead of writing.
+void handOverOldest(FrameExport& session, int32_t index) {
+    ExportFrame& frame = acquireExportFrame(session.pipeline);
+    const bool ok = takeReadback(session.ring, frame.pixels);
+    if (!ok) frame.pixels.clear();
+    const FrameTag& tag = session.tags[index % session.ring.depth];
+    frame.index = index;
+    frame.musicCue = tag.musicCue;
+    frame.cueTime = tag.cueTime;
+    submitExportFrame(session.pipeline, frame);
+}
+
+// On a terminal one line redrawn a few times a second; otherwise a log line once a second.
+void reportProgress(FrameExport& session) {
+    const uint64_t now = clockTicks();
+    if (clockSeconds(session.lastReportTicks, now) < (session.statusLine ? 0.25 : 1.0)) return;
+    session.lastReportTicks = now;
+    const int32_t done = session.pipeline.written.load(std::memory_order_acquire);
+    const int32_t total = session.expected > session.written ? session.expected : session.written;
+    if (!session.statusLine) {
+        std::printf("[EXPORT] frame %d/%d (%.1f%%)\n", done, total, 100.0 * done / total);
+        return;
+    }
+    const double seconds = clockSeconds(session.startTicks, now);
+    const double rate = seconds > 0.0 ? done / seconds : 0.0;
+    const int left = rate > 0.0 ? static_cast<int>((total - done) / rate + 0.5) : 0;
+    char text[128];
+    std::snprintf(text, sizeof text, "[EXPORT] frame %d/%d (%.1f%%), %.1f frames/s, %d:%02d left",
+                  done, total, 100.0 * done / total, rate, left / 60, left % 60);
+    session.statusText.assign(text);
+    showStatusLine(session.statusText);
+}
+
+} // namespace
 
 size_t dueScriptedKeys(const std::vector<ScriptedKey>& keys, size_t next, int32_t frameIndex,
                        int32_t fps) {
@@ -41,32 +89,85 @@ void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events)
     }
 }
 
-bool writeExportFrame(FrameExport& session, int32_t width, int32_t height) {
-    readFramebufferRgb(width, height, session.pixels);
-    exportFramePath(session.options.dir, session.written, session.framePath);
-    if (!writePngRgb(session.framePath, width, height, session.pixels)) {
-        std::printf("[ERROR] Cannot write frame: %s\n", session.framePath.c_str());
-        session.failed = true;
+bool startFrameExport(FrameExport& session, int32_t width, int32_t height,
+                      const ExportMusic& music) {
+    std::string error, warning;
+    if (!openExportSink(session.sink, session.options, width, height, music, error, warning)) {
+        reportFailure(session, error);
         return false;
     }
-    ++session.written;
+    if (!warning.empty()) std::printf("[WARN] %s\n", warning.c_str());
+    session.width = width;
+    session.height = height;
+    // Without pixel buffers the frames are read back directly, one at a time.
+    createReadbackRing(session.ring, width, height, kMaxReadbackDepth);
+    startExportPipeline(session.pipeline, session.sink,
+                        static_cast<size_t>(width) * static_cast<size_t>(height) * 3,
+                        kQueuedFrames);
+    session.statusLine = beginStatusLine();
+    // On a terminal the line shows from the first frame.
+    if (session.statusLine) session.lastReportTicks = 0;
+    session.started = true;
+    return true;
+}
 
-    const uint64_t now = clockTicks();
-    if (clockSeconds(session.lastReportTicks, now) >= 1.0) {
-        session.lastReportTicks = now;
-        const int32_t total =
-            session.expected > session.written ? session.expected : session.written;
-        std::printf("[EXPORT] frame %d/%d (%.1f%%)\n", session.written, total,
-                    100.0 * session.written / total);
+void cueExportMusic(FrameExport& session, float t) {
+    session.musicCue = true;
+    session.cueTime = t;
+}
+
+bool writeExportFrame(FrameExport& session) {
+    std::string error;
+    if (exportPipelineError(session.pipeline, error)) {
+        reportFailure(session, error);
+        return false;
+    }
+    const int32_t index = session.written;
+    const FrameTag tag{session.musicCue, session.cueTime};
+    session.musicCue = false;
+    if (session.ring.depth > 0) {
+        session.tags[index % session.ring.depth] = tag;
+        if (issueReadback(session.ring)) handOverOldest(session, index - session.ring.depth + 1);
+    } else {
+        ExportFrame& frame = acquireExportFrame(session.pipeline);
+        readFramebufferRgb(session.width, session.height, frame.pixels);
+        frame.index = index;
+        frame.musicCue = tag.musicCue;
+        frame.cueTime = tag.cueTime;
+        submitExportFrame(session.pipeline, frame);
+    }
+    ++session.written;
+    reportProgress(session);
+    return true;
+}
+
+bool finishFrameExport(FrameExport& session) {
+    if (!session.started) return !session.failed;
+    session.started = false;
+    endStatusLine();
+    for (int32_t index = session.written - session.ring.pending; session.ring.pending > 0; ++index)
+        handOverOldest(session, index);
+    releaseReadbackRing(session.ring);
+    stopExportPipeline(session.pipeline);
+    std::string error;
+    if (exportPipelineError(session.pipeline, error)) reportFailure(session, error);
+    if (session.failed) {
+        abandonExportSink(session.sink);
+        return false;
+    }
+    if (!finishExportSink(session.sink, error)) {
+        reportFailure(session, error);
+        return false;
     }
     return true;
 }
 
 void printExportSummary(const FrameExport& session) {
     const double seconds = clockSeconds(session.startTicks, clockTicks());
-    const double fps = seconds > 0.0 ? session.written / seconds : 0.0;
-    std::printf("[EXPORT] %d frames written to %s in %.2fs (%.1f frames/s)\n", session.written,
-                session.options.dir.c_str(), seconds, fps);
+    const int32_t written = session.pipeline.written.load(std::memory_order_acquire);
+    const double fps = seconds > 0.0 ? written / seconds : 0.0;
+    std::printf("[EXPORT] %d frames written to %s in %.2fs (%.1f frames/s)\n", written,
+                exportTarget(session.options).c_str(), seconds, fps);
 }
 
 } // namespace velmora

@@ -1,6 +1,11 @@
 // Export mode's side of the loop: the fixed frame step, scripted key presses delivered at their
-// export time, the read-back of every drawn frame into DIR/frame_NNNNNN.png, the progress line
-// at most once per second of wall time, and the closing summary.
+// export time, the hand-over of every drawn frame to the export pipeline (PNG frames as
+// DIR/frame_NNNNNN.png, or one video with the music), the progress report and the closing
+// summary.
+//
+// Frames are read back asynchronously (a ring of pixel buffers) and written by a worker thread,
+// so the loop renders the next frame while the last one is encoded. finishFrameExport waits
+// for every frame before the summary is printed.
 //
 // Does not: decide what is drawn or when the show ends; the loop runs exactly as when playing.
 #pragma once
@@ -11,22 +16,40 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export_pipeline.h"
+#include "app/export_sink.h"
+#include "gpu/async_readback.h"
 #include "platform/window.h"
 
 namespace velmora {
+
+// What the music did before one frame still in the read-back ring.
+struct FrameTag {
+    bool musicCue = false;
+    float cueTime = 0.0f;
+};
 
 struct FrameExport {
     bool active = false;
     ExportOptions options;
     int32_t bound = 0;    // frames after which the run stops; 0: when the show ends
     int32_t expected = 0; // frames the run is expected to write, for the progress line
-    int32_t written = 0;  // frames written so far; frame index of the next one
+    int32_t written = 0;  // frames handed over so far; frame index of the next one
     size_t nextKey = 0;   // first scripted key not yet delivered
-    std::vector<uint8_t> pixels;
-    std::string framePath;
     uint64_t startTicks = 0;
     uint64_t lastReportTicks = 0;
-    bool failed = false;
+    bool failed = false;   // an error line was printed; the run exits with 1
+    bool musicCue = false; // the music was (re)started since the last frame, at cueTime
+    float cueTime = 0.0f;
+    bool started = false;
+    bool statusLine = false; // progress as one line redrawn on the terminal
+    std::string statusText;
+    int32_t width = 0;
+    int32_t height = 0;
+    ReadbackRing ring;
+    FrameTag tags[kMaxReadbackDepth];
+    ExportSink sink;
+    ExportPipeline pipeline;
 };
 
 // The keys due in the pump of frame `frameIndex`: those whose time is at most frameIndex / fps.
@@ -42,9 +65,23 @@ float exportFrameStep(const FrameExport& session);
 // Appends the key events due before the next frame is drawn.
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events);
 
-// Reads the drawn frame back and writes it; prints the progress line when a second has passed.
-// False, with an "[ERROR] " line, when the file cannot be written.
-bool writeExportFrame(FrameExport& session, int32_t width, int32_t height);
+// Opens the output (PNG folder or video file with `music` under it) for frames of
+// width x height and starts the worker. False, with an "[ERROR] " line, when the video cannot
+// be started.
+bool startFrameExport(FrameExport& session, int32_t width, int32_t height,
+                      const ExportMusic& music);
+
+// The player's music was started or re-positioned at timeline time t before the next frame.
+void cueExportMusic(FrameExport& session, float t);
+
+// Hands the drawn frame over and reports progress: on a terminal one line updated in place
+// (frames done of total, frames per second, time left), otherwise an "[EXPORT] frame" line
+// once a second. False, with an "[ERROR] " line, once writing a frame has failed.
+bool writeExportFrame(FrameExport& session);
+
+// Waits for every frame, completes the output and releases the read-back buffers (GL context
+// current). False, with an "[ERROR] " line, when a frame or the video could not be written.
+bool finishFrameExport(FrameExport& session);
 
 void printExportSummary(const FrameExport& session);
 

@@ -26,7 +26,18 @@ int main(int argc, char** argv) {
     case CommandAction::Play:
         break;
     }
-    if (cl.exportOptions.enabled && !prepareOutputDirectory(cl.exportOptions.dir)) {
+    const ExportOptions& ex = cl.exportOptions;
+    if (!ex.video.empty()) {
+        const std::string problem = videoTargetProblem(ex.video, ex.overwrite);
+        if (problem == "exists") {
+            std::printf("[ERROR] %s exists; use --overwrite\n", ex.video.c_str());
+            return 1;
+        }
+        if (!problem.empty()) {
+            std::printf("[ERROR] Cannot encode video: %s\n", problem.c_str());
+            return 1;
+        }
+    } else if (ex.enabled && !prepareOutputDirectory(ex.dir)) {
         std::printf("[ERROR] Cannot write to export folder: %s\n%s", cl.exportOptions.dir.c_str(),
                     usageText());
         return 1;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/player_state.h"
 #include "platform/clock.h"
@@ -23,7 +24,7 @@ float nextFrameStep(Player& player) {
 void finishFrame(Player& player) {
     FrameExport& ex = player.exporter;
     if (ex.active) {
-        if (!writeExportFrame(ex, player.state.clientWidth, player.state.clientHeight)) {
+        if (!writeExportFrame(ex)) {
             requestExit(player.state, "export failed");
             return;
         }
@@ -31,6 +32,17 @@ void finishFrame(Player& player) {
     presentFrame(player.window);
     if (ex.active && ex.bound > 0 && ex.written >= ex.bound)
         requestExit(player.state, "export end");
+}
+
+bool playMusicFrom(Player& player, float t) {
+    if (player.exporter.active) cueExportMusic(player.exporter, t);
+    return player.audio.playFrom(t);
+}
+
+void stopMusic(Player& player) {
+    if (player.exporter.active)
+        cueExportMusic(player.exporter, std::numeric_limits<float>::infinity());
+    player.audio.stop();
 }
 
 namespace {
@@ -58,7 +70,7 @@ float applySeek(Player& player, float tn) {
     player.frame.playLog.lastKey.clear();
     player.lastTicks = clockTicks();
     // While paused the music stays stopped; resuming positions it.
-    if (player.audioAvailable && !player.paused && !player.audio.playFrom(t))
+    if (player.audioAvailable && !player.paused && !playMusicFrom(player, t))
         std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
     if (name.empty()) {
         activeScenes(player.timeline, t, player.frame.scenes);
@@ -76,11 +88,11 @@ bool seekPending(const AppState& state) {
 void togglePause(Player& player, float t) {
     player.paused = !player.paused;
     if (player.paused) {
-        if (player.audioAvailable) player.audio.stop();
+        if (player.audioAvailable) stopMusic(player);
         std::printf("[PAUSE] paused at t=%.3fs\n", t);
         return;
     }
-    if (player.audioAvailable && !player.audio.playFrom(t))
+    if (player.audioAvailable && !playMusicFrom(player, t))
         std::printf("[SEEK] Audio seek failed; continuing visual-only.\n");
     std::printf("[PAUSE] resumed at t=%.3fs\n", t);
 }
@@ -141,7 +153,7 @@ void runNativeLoop(Player& player, float t) {
         }
         if (end == EndAction::Wrap) {
             t = wrapTime(t, range);
-            if (player.audioAvailable && player.audio.playFrom(t))
+            if (player.audioAvailable && playMusicFrom(player, t))
                 std::printf("[AUDIO] Loop seek to %.3fs\n", t);
             loadTimeline(player.timeline, player.config);
             player.frame.playLog.lastKey.clear();
@@ -158,7 +170,7 @@ void runNativeLoop(Player& player, float t) {
 
 void runLegacyLoop(Player& player) {
     AppState& state = player.state;
-    if (player.audioAvailable) player.audio.playFrom(0.0f);
+    if (player.audioAvailable) playMusicFrom(player, 0.0f);
     size_t index = 0;
     float sceneClock = 0.0f;
     loadScene(player.timeline, sceneClock, player.config, index);

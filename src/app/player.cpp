@@ -75,6 +75,14 @@ void startExport(Player& p, float startTime) {
         ex.bound > 0 ? ex.bound : exportFramesFor(p.range.end - startTime, ex.options.fps);
     ex.startTicks = clockTicks();
     ex.lastReportTicks = ex.startTicks;
+    ExportMusic music;
+    if (p.audioAvailable) {
+        music.path = resolvePathCase(p.config.audioPath);
+        music.volume = p.audio.volume;
+        music.startOffset = p.audio.startOffset;
+    }
+    if (!startFrameExport(ex, p.state.clientWidth, p.state.clientHeight, music))
+        requestExit(p.state, "export failed");
 }
 
 float nativeStartTime(Player& p) {
@@ -92,7 +100,7 @@ void startNative(Player& p) {
         const float audioDuration = p.audio.ready && musicOpen ? p.audio.duration : 0.0f;
         std::printf("[TIMELINE] BASS audio duration=%.3fs; visual/audio delta=%.3fs\n",
                     audioDuration, p.range.end - audioDuration);
-        if (p.audio.playFrom(start))
+        if (playMusicFrom(p, start))
             std::printf("[AUDIO] Playback sync enabled (duration=%.3fs, visual clock=delta "
                         "time)\n",
                         audioDuration);
@@ -120,7 +128,11 @@ void shutDown(Player& p) {
     releaseTransitionRenderer(p.transitions);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
     if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
-    if (p.exporter.active) printExportSummary(p.exporter);
+    if (p.exporter.active) {
+        // A failed video is removed, so there is nothing to sum up.
+        const bool ok = finishFrameExport(p.exporter);
+        if (ok || p.exporter.options.video.empty()) printExportSummary(p.exporter);
+    }
     std::printf("[EXIT] %s\n", p.state.exitReason.c_str());
     releaseTimeline(p.timeline);
     releaseImageTextures();

@@ -75,6 +75,12 @@ void refreshShowWatch(Player& player);
 // Stops the watch and frees the error overlay.
 void stopShowWatch(Player& player);
 
+// Starts the music at timeline time t (see AudioPlayer::playFrom); an export also lays it under
+// its video from the next frame on.
+bool playMusicFrom(Player& player, float t);
+// Stops the music, as a pause does; an export's video goes silent from the next frame on.
+void stopMusic(Player& player);
+
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);
 

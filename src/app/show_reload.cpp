@@ -50,7 +50,7 @@ float reloadShow(Player& p, float t) {
         p.audioAvailable = false;
         openAudio(p);
     }
-    if (p.audioAvailable && !p.paused && (reopenMusic || kept != t)) p.audio.playFrom(kept);
+    if (p.audioAvailable && !p.paused && (reopenMusic || kept != t)) playMusicFrom(p, kept);
     std::printf("[RELOAD] rebuilt %d entries in %.0f ms\n", static_cast<int>(p.timeline.size()),
                 clockSeconds(began, clockTicks()) * 1000.0);
     // The rebuild is not a frame step.

@@ -175,7 +175,7 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
         if (p.audio.ready) p.audio.close();
         p.audioAvailable = false;
         openAudio(p);
-        if (p.audioAvailable && !p.paused) p.audio.playFrom(t);
+        if (p.audioAvailable && !p.paused) playMusicFrom(p, t);
     }
     std::vector<bool> rebuild(p.config.entries.size(), false);
     for (const std::string& path : changed) {

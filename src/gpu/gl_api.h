@@ -47,7 +47,9 @@ namespace velmora {
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                           \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                       \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                   \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                     \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                                   \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)
 
 #define VELMORA_GL_DECLARE_ENTRY(type, name) type name = nullptr;
 

@@ -92,6 +92,28 @@ TEST(CommandLine, EveryPlayerKeyHasAName) {
     EXPECT_EQ(parse({"--export", "out", "--key", "1:R"}).action, CommandAction::Error);
 }
 
+// The video shares every export option; only the output differs.
+TEST(CommandLine, VideoOptionsAreRead) {
+    CommandLine cl = parse({"--video", "out/Show.WebM", "--fps", "30", "--crf", "40", "--overwrite",
+                            "--key", "1:up", "show/config.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    const ExportOptions& ex = cl.exportOptions;
+    EXPECT_TRUE(ex.enabled);
+    EXPECT_EQ(ex.video, "out/Show.WebM");
+    EXPECT_EQ(ex.dir, "");
+    EXPECT_EQ(exportTarget(ex), "out/Show.WebM");
+    EXPECT_EQ(ex.fps, 30);
+    EXPECT_EQ(ex.crf, 40);
+    EXPECT_TRUE(ex.overwrite);
+    ASSERT_EQ(ex.keys.size(), 1u);
+    EXPECT_EQ(cl.configPath, "show/config.json");
+
+    const ExportOptions defaults = parse({"--video", "a.mp4"}).exportOptions;
+    EXPECT_EQ(defaults.crf, -1);
+    EXPECT_FALSE(defaults.overwrite);
+    EXPECT_EQ(exportTarget(parse({"--export", "frames"}).exportOptions), "frames");
+}
+
 TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
     struct Case {
         std::vector<const char*> args;
@@ -114,6 +136,17 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--export", "d", "--frames", "2", "--duration", "1"},
          "[ERROR] --frames and --duration exclude each other"},
         {{"--export", "d", "a.json", "b.json"}, "[ERROR] Unexpected argument: b.json"},
+        {{"--video"}, "[ERROR] Missing value for --video"},
+        {{"--video", "show.gif"},
+         "[ERROR] Unsupported video file: show.gif (use .mp4, .mov, .mkv or .webm)"},
+        {{"--video", "mp4"}, "[ERROR] Unsupported video file: mp4 (use .mp4, .mov, .mkv or .webm)"},
+        {{"--video", "dir.mp4/show"},
+         "[ERROR] Unsupported video file: dir.mp4/show (use .mp4, .mov, .mkv or .webm)"},
+        {{"--video", "a.mkv", "--crf", "52"}, "[ERROR] Invalid --crf: 52 (H.264 takes 0 to 51)"},
+        {{"--video", "a.webm", "--crf", "64"}, "[ERROR] Invalid --crf: 64"},
+        {{"--video", "a.webm", "--crf", "-1"}, "[ERROR] Invalid --crf: -1"},
+        {{"--export", "d", "--overwrite"}, "[ERROR] --crf and --overwrite apply to --video only"},
+        {{"--video", "a.mp4", "--export", "d"}, "[ERROR] --export and --video exclude each other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

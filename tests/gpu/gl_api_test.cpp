@@ -45,6 +45,8 @@ const char* const kExpectedOrder[] = {
     "glFramebufferTexture2D",
     "glCheckFramebufferStatus",
     "glActiveTexture",
+    "glMapBufferRange",
+    "glUnmapBuffer",
 };
 constexpr size_t kEntryCount = sizeof(kExpectedOrder) / sizeof(kExpectedOrder[0]);
 

@@ -1,0 +1,103 @@
+#include "app/export_sink.h"
+
+#include "app/frame_export.h"
+#include "platform/image_io.h"
+#include "platform/output_dir.h"
+
+namespace velmora {
+
+namespace {
+
+std::string videoError(const std::string& reason) {
+    return "Cannot encode video: " + reason;
+}
+
+} // namespace
+
+bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t width, int32_t height,
+                    const ExportMusic& music, std::string& error, std::string& warning) {
+    sink.output = options.dropFrames      ? ExportOutput::Dropped
+                  : options.video.empty() ? ExportOutput::Frames
+                                          : ExportOutput::Video;
+    sink.dir = options.dir;
+    VideoSettings& s = sink.settings;
+    s.width = width;
+    s.height = height;
+    if (sink.output != ExportOutput::Video) return true;
+
+    sink.videoPath = options.video;
+    sink.overwrite = options.overwrite;
+    s.path = temporaryVideoPath(options.video);
+    s.format = videoFormatForPath(options.video);
+    s.fps = options.fps;
+    s.crf = options.crf >= 0 ? options.crf : defaultCrf(s.format);
+    std::string reason;
+    if (!music.path.empty()) {
+        if (decodeMusic(music.path, kVideoAudioRate, sink.music, reason))
+            s.audio = true;
+        else
+            warning = "Video without music: " + reason;
+    }
+    sink.track = makeMusicTrack(sink.music.samples.empty() ? nullptr : &sink.music, music.volume,
+                                music.startOffset, options.fps);
+    sink.block.reserve(static_cast<size_t>(kVideoAudioRate / options.fps + 1) * 2);
+    if (!openVideo(sink.writer, s, reason)) {
+        removeFileIfPresent(s.path);
+        error = videoError(reason);
+        return false;
+    }
+    return true;
+}
+
+bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string& error) {
+    if (sink.output == ExportOutput::Dropped) return true;
+    // A frame whose read-back failed arrives empty and is never written as a picture.
+    const size_t bytes = static_cast<size_t>(sink.settings.width) * sink.settings.height * 3;
+    if (frame.pixels.size() != bytes) {
+        error = "Cannot read frame " + std::to_string(frame.index) + " back";
+        return false;
+    }
+    if (sink.output == ExportOutput::Frames) {
+        exportFramePath(sink.dir, frame.index, sink.framePath);
+        if (writePngRgb(sink.framePath, sink.settings.width, sink.settings.height, frame.pixels))
+            return true;
+        error = "Cannot write frame: " + sink.framePath;
+        return false;
+    }
+    std::string reason;
+    if (sink.settings.audio) {
+        if (frame.musicCue) cueMusicTrack(sink.track, frame.cueTime);
+        nextMusicBlock(sink.track, kVideoAudioRate, sink.block);
+        if (!writeVideoAudio(sink.writer, sink.block.data(),
+                             static_cast<int64_t>(sink.block.size() / 2), reason)) {
+            error = videoError(reason);
+            return false;
+        }
+    }
+    if (!writeVideoFrame(sink.writer, frame.pixels.data(), reason)) {
+        error = videoError(reason);
+        return false;
+    }
+    return true;
+}
+
+bool finishExportSink(ExportSink& sink, std::string& error) {
+    if (sink.output != ExportOutput::Video) return true;
+    std::string reason;
+    const bool ok = finishVideo(sink.writer, reason) &&
+                    moveVideoIntoPlace(sink.settings.path, sink.videoPath, sink.overwrite, reason);
+    closeVideo(sink.writer);
+    if (!ok) {
+        removeFileIfPresent(sink.settings.path);
+        error = videoError(reason);
+    }
+    return ok;
+}
+
+void abandonExportSink(ExportSink& sink) {
+    if (sink.output != ExportOutput::Video) return;
+    closeVideo(sink.writer);
+    removeFileIfPresent(sink.settings.path);
+}
+
+} // namespace velmora

@@ -1,0 +1,342 @@
+#include "platform/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cctype>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+std::string avErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+bool fail(std::string& error, const std::string& what, int code) {
+    error = what + ": " + avErrorText(code);
+    return false;
+}
+
+std::string lowerExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+const char* containerName(VideoFormat format) {
+    switch (format) {
+    case VideoFormat::Mp4:
+        return "mp4";
+    case VideoFormat::Mov:
+        return "mov";
+    case VideoFormat::Mkv:
+        return "matroska";
+    case VideoFormat::Webm:
+        return "webm";
+    case VideoFormat::None:
+        break;
+    }
+    return "";
+}
+
+// Sends `frame` (nullptr: drain) and writes every packet the encoder returns.
+bool encode(VideoWriter& w, AVCodecContext* codec, AVStream* stream, const AVFrame* frame,
+            std::string& error) {
+    int rc = avcodec_send_frame(codec, frame);
+    if (rc < 0) return fail(error, "encoder refused a frame", rc);
+    for (;;) {
+        rc = avcodec_receive_packet(codec, w.packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return fail(error, "encoder failed", rc);
+        av_packet_rescale_ts(w.packet, codec->time_base, stream->time_base);
+        w.packet->stream_index = stream->index;
+        rc = av_interleaved_write_frame(w.format, w.packet);
+        if (rc < 0) return fail(error, "cannot write", rc);
+    }
+}
+
+bool openVideoCodec(VideoWriter& w, const VideoSettings& s, std::string& error) {
+    const bool vp9 = s.format == VideoFormat::Webm;
+    const AVCodec* codec = avcodec_find_encoder_by_name(vp9 ? "libvpx-vp9" : "libx264");
+    if (codec == nullptr) {
+        error = vp9 ? "no VP9 encoder (libvpx) in this FFmpeg"
+                    : "no H.264 encoder (libx264) "
+                      "in this FFmpeg";
+        return false;
+    }
+    w.videoStream = avformat_new_stream(w.format, nullptr);
+    w.video = avcodec_alloc_context3(codec);
+    if (w.videoStream == nullptr || w.video == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    AVCodecContext* c = w.video;
+    c->width = s.width;
+    c->height = s.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = AVRational{1, s.fps};
+    c->framerate = AVRational{s.fps, 1};
+    // BT.709 in limited range, tagged so players convert back the way it was converted.
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (vp9) {
+        // Constant quality: no bit rate target. The real-time speed settings with row threads
+        // keep VP9 near the render rate; the CRF still sets the quality, at a larger file.
+        c->bit_rate = 0;
+        av_opt_set_int(c->priv_data, "crf", s.crf, 0);
+        av_opt_set(c->priv_data, "deadline", "realtime", 0);
+        av_opt_set_int(c->priv_data, "cpu-used", 8, 0);
+        av_opt_set_int(c->priv_data, "row-mt", 1, 0);
+    } else {
+        av_opt_set_double(c->priv_data, "crf", s.crf, 0);
+        // The CRF sets the quality; a faster preset only costs file size, and keeps the
+        // encoder from holding the renderer up.
+        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+    }
+    int rc = avcodec_open2(c, codec, nullptr);
+    if (rc < 0) return fail(error, "cannot open the video encoder", rc);
+    rc = avcodec_parameters_from_context(w.videoStream->codecpar, c);
+    if (rc < 0) return fail(error, "cannot set up the video stream", rc);
+    w.videoStream->time_base = c->time_base;
+    w.videoStream->avg_frame_rate = c->framerate;
+
+    w.picture = av_frame_alloc();
+    if (w.picture == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    w.picture->format = c->pix_fmt;
+    w.picture->width = s.width;
+    w.picture->height = s.height;
+    rc = av_frame_get_buffer(w.picture, 0);
+    if (rc < 0) return fail(error, "cannot allocate a picture", rc);
+    w.scaler =
+        sws_getContext(s.width, s.height, AV_PIX_FMT_RGB24, s.width, s.height, AV_PIX_FMT_YUV420P,
+                       SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (w.scaler == nullptr) {
+        error = "cannot set up the colour conversion";
+        return false;
+    }
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(w.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+bool openAudioCodec(VideoWriter& w, const VideoSettings& s, std::string& error) {
+    const bool opus = s.format == VideoFormat::Webm;
+    const AVCodec* codec = avcodec_find_encoder_by_name(opus ? "libopus" : "aac");
+    if (codec == nullptr) {
+        error = opus ? "no Opus encoder (libopus) in this FFmpeg" : "no AAC encoder in this FFmpeg";
+        return false;
+    }
+    w.audioStream = avformat_new_stream(w.format, nullptr);
+    w.audio = avcodec_alloc_context3(codec);
+    if (w.audioStream == nullptr || w.audio == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    AVCodecContext* c = w.audio;
+    c->sample_rate = kVideoAudioRate;
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    av_channel_layout_copy(&c->ch_layout, &stereo);
+    // Planar float when the encoder takes it (AAC), else interleaved (Opus).
+    c->sample_fmt = AV_SAMPLE_FMT_FLT;
+    for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
+        if (*f == AV_SAMPLE_FMT_FLTP) c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    }
+    c->bit_rate = opus ? 160000 : 192000;
+    c->time_base = AVRational{1, kVideoAudioRate};
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(c, codec, nullptr);
+    if (rc < 0) return fail(error, "cannot open the audio encoder", rc);
+    rc = avcodec_parameters_from_context(w.audioStream->codecpar, c);
+    if (rc < 0) return fail(error, "cannot set up the audio stream", rc);
+    w.audioStream->time_base = c->time_base;
+
+    w.sound = av_frame_alloc();
+    if (w.sound == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    w.sound->format = c->sample_fmt;
+    w.sound->sample_rate = c->sample_rate;
+    w.sound->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
+    av_channel_layout_copy(&w.sound->ch_layout, &c->ch_layout);
+    rc = av_frame_get_buffer(w.sound, 0);
+    if (rc < 0) return fail(error, "cannot allocate audio frames", rc);
+    w.pendingAudio.reserve(static_cast<size_t>(kVideoAudioRate) * 2);
+    return true;
+}
+
+// Encodes `frames` samples from the front of the pending queue as one encoder frame.
+bool encodeAudioFrame(VideoWriter& w, int frames, std::string& error) {
+    int rc = av_frame_make_writable(w.sound);
+    if (rc < 0) return fail(error, "cannot reuse an audio frame", rc);
+    w.sound->nb_samples = frames;
+    const float* from = w.pendingAudio.data();
+    if (w.audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+        float* left = reinterpret_cast<float*>(w.sound->data[0]);
+        float* right = reinterpret_cast<float*>(w.sound->data[1]);
+        for (int i = 0; i < frames; ++i) {
+            left[i] = from[2 * i];
+            right[i] = from[2 * i + 1];
+        }
+    } else {
+        std::memcpy(w.sound->data[0], from, sizeof(float) * 2 * static_cast<size_t>(frames));
+    }
+    w.sound->pts = w.audioPts;
+    w.audioPts += frames;
+    w.pendingAudio.erase(w.pendingAudio.begin(), w.pendingAudio.begin() + 2 * frames);
+    return encode(w, w.audio, w.audioStream, w.sound, error);
+}
+
+int audioFrameSize(const VideoWriter& w) {
+    return w.audio->frame_size > 0 ? w.audio->frame_size : 1024;
+}
+
+} // namespace
+
+VideoFormat videoFormatForPath(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    if (ext == ".mp4") return VideoFormat::Mp4;
+    if (ext == ".mov") return VideoFormat::Mov;
+    if (ext == ".mkv") return VideoFormat::Mkv;
+    if (ext == ".webm") return VideoFormat::Webm;
+    return VideoFormat::None;
+}
+
+const char* supportedVideoExtensions() {
+    return ".mp4, .mov, .mkv or .webm";
+}
+
+int32_t maxCrf(VideoFormat format) {
+    return format == VideoFormat::Webm ? 63 : 51;
+}
+
+int32_t defaultCrf(VideoFormat format) {
+    // VP9's scale runs higher than H.264's; 24 looks about as clean as H.264 at 18.
+    return format == VideoFormat::Webm ? 24 : 18;
+}
+
+bool openVideo(VideoWriter& w, const VideoSettings& s, std::string& error) {
+    closeVideo(w);
+    if (s.width <= 0 || s.height <= 0 || s.width % 2 != 0 || s.height % 2 != 0) {
+        error = "size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                " is not even in both directions, as yuv420p needs";
+        return false;
+    }
+    if (s.fps <= 0) {
+        error = "frame rate must be positive";
+        return false;
+    }
+    av_log_set_level(AV_LOG_QUIET);
+    int rc =
+        avformat_alloc_output_context2(&w.format, nullptr, containerName(s.format), s.path.c_str());
+    if (rc < 0 || w.format == nullptr) return fail(error, "unsupported container", rc);
+    w.width = s.width;
+    w.height = s.height;
+    w.packet = av_packet_alloc();
+    if (w.packet == nullptr) {
+        error = "out of memory";
+        closeVideo(w);
+        return false;
+    }
+    if (!openVideoCodec(w, s, error) || (s.audio && !openAudioCodec(w, s, error))) {
+        closeVideo(w);
+        return false;
+    }
+    rc = avio_open(&w.format->pb, s.path.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) {
+        fail(error, "cannot create " + s.path, rc);
+        closeVideo(w);
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    // The index up front, so a video site or browser can play while downloading.
+    if (s.format == VideoFormat::Mp4 || s.format == VideoFormat::Mov)
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    rc = avformat_write_header(w.format, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        fail(error, "cannot write the header", rc);
+        closeVideo(w);
+        return false;
+    }
+    w.opened = true;
+    return true;
+}
+
+bool writeVideoFrame(VideoWriter& w, const uint8_t* rgb, std::string& error) {
+    int rc = av_frame_make_writable(w.picture);
+    if (rc < 0) return fail(error, "cannot reuse a picture", rc);
+    const uint8_t* planes[1] = {rgb};
+    const int strides[1] = {w.width * 3};
+    sws_scale(w.scaler, planes, strides, 0, w.height, w.picture->data, w.picture->linesize);
+    w.picture->pts = w.videoPts++;
+    return encode(w, w.video, w.videoStream, w.picture, error);
+}
+
+bool writeVideoAudio(VideoWriter& w, const float* samples, int64_t frames, std::string& error) {
+    if (w.audio == nullptr) return true;
+    w.pendingAudio.insert(w.pendingAudio.end(), samples, samples + 2 * frames);
+    const int size = audioFrameSize(w);
+    while (w.pendingAudio.size() >= static_cast<size_t>(size) * 2) {
+        if (!encodeAudioFrame(w, size, error)) return false;
+    }
+    return true;
+}
+
+bool finishVideo(VideoWriter& w, std::string& error) {
+    if (!w.opened) {
+        error = "the file was not opened";
+        return false;
+    }
+    if (w.audio != nullptr) {
+        // The encoders take a short last frame, so the track ends with the last picture.
+        const int rest = static_cast<int>(w.pendingAudio.size() / 2);
+        if (rest > 0 && !encodeAudioFrame(w, rest, error)) return false;
+        if (!encode(w, w.audio, w.audioStream, nullptr, error)) return false;
+    }
+    if (!encode(w, w.video, w.videoStream, nullptr, error)) return false;
+    int rc = av_write_trailer(w.format);
+    if (rc < 0) return fail(error, "cannot complete the file", rc);
+    rc = avio_closep(&w.format->pb);
+    if (rc < 0) return fail(error, "cannot close the file", rc);
+    return true;
+}
+
+void closeVideo(VideoWriter& w) {
+    if (w.format != nullptr && w.format->pb != nullptr) avio_closep(&w.format->pb);
+    avformat_free_context(w.format);
+    w.format = nullptr;
+    avcodec_free_context(&w.video);
+    avcodec_free_context(&w.audio);
+    sws_freeContext(w.scaler);
+    w.scaler = nullptr;
+    av_frame_free(&w.picture);
+    av_frame_free(&w.sound);
+    av_packet_free(&w.packet);
+    w.videoStream = nullptr;
+    w.audioStream = nullptr;
+    w.videoPts = 0;
+    w.audioPts = 0;
+    w.pendingAudio.clear();
+    w.opened = false;
+}
+
+} // namespace velmora

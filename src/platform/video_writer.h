@@ -1,0 +1,82 @@
+// Writing a video file with FFmpeg's libraries: H.264 (yuv420p) with AAC audio in MP4, QuickTime
+// or Matroska, VP9 with Opus in WebM. Frames arrive as 8-bit RGB, top row first; audio as
+// interleaved stereo float at the rate given when opening.
+//
+// Usage: openVideo, then per frame writeVideoFrame and (with audio) writeVideoAudio with that
+// frame's samples, then finishVideo; closeVideo always, to free what is held.
+//
+// Does not: choose the file name (the caller writes to a temporary name and renames), log, or
+// touch GL. All calls of one writer on one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace velmora {
+
+enum class VideoFormat { None, Mp4, Mov, Mkv, Webm };
+
+// The format the file name's extension asks for (letter case ignored); None when unsupported.
+VideoFormat videoFormatForPath(const std::string& path);
+// The extensions videoFormatForPath accepts, for messages: ".mp4, .mov, .mkv or .webm".
+const char* supportedVideoExtensions();
+
+// The CRF each video codec takes (0: best) and the one used when none is given.
+int32_t maxCrf(VideoFormat format);
+int32_t defaultCrf(VideoFormat format);
+
+// The rate of the audio track, which Opus fixes at 48 kHz; AAC uses the same.
+constexpr int32_t kVideoAudioRate = 48000;
+
+struct VideoSettings {
+    std::string path;
+    VideoFormat format = VideoFormat::None;
+    int32_t width = 0; // even: yuv420p halves the colour resolution
+    int32_t height = 0;
+    int32_t fps = 60;
+    int32_t crf = 18;
+    bool audio = false; // an audio track at kVideoAudioRate
+};
+
+struct VideoWriter {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t videoPts = 0;
+    int64_t audioPts = 0;
+    std::vector<float> pendingAudio; // interleaved samples short of a whole encoder frame
+    bool opened = false;             // the file exists and its header is written
+};
+
+// Creates the file and its streams. False with a reason in `error` (nothing kept open).
+bool openVideo(VideoWriter& writer, const VideoSettings& settings, std::string& error);
+
+// Converts and encodes one frame of width x height x 3 bytes.
+bool writeVideoFrame(VideoWriter& writer, const uint8_t* rgb, std::string& error);
+
+// Queues `frames` stereo samples and encodes every whole encoder frame they complete.
+bool writeVideoAudio(VideoWriter& writer, const float* samples, int64_t frames, std::string& error);
+
+// Encodes what is still queued, drains the encoders and completes the file.
+bool finishVideo(VideoWriter& writer, std::string& error);
+
+// Frees everything; the file stays as far as it was written. Safe to call twice.
+void closeVideo(VideoWriter& writer);
+
+} // namespace velmora
