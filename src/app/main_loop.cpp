@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "effects/show_inputs.h"
 #include "platform/clock.h"
 
 namespace velmora {
@@ -18,6 +20,19 @@ float nextFrameStep(Player& player) {
     const float elapsed = static_cast<float>(clockSeconds(player.lastTicks, now));
     player.lastTicks = now;
     return cappedFrameStep(elapsed);
+}
+
+void prepareShowInputs(Player& player, float showTime, float dt) {
+    ShowInputs& inputs = showInputs();
+    inputs.timeDelta = dt;
+    inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    const double epoch =
+        player.exporter.active
+            ? player.exportDateBase + static_cast<double>(showTime - player.exportShowStart)
+            : wallClockSeconds();
+    localDate(epoch, inputs.date);
+    // The mapping that positions the music: show time plus the offset, as the audio clamps it.
+    inputs.musicTime = std::max(std::max(player.config.startOffset, 0.0f) + showTime, 0.0f);
 }
 
 void finishFrame(Player& player) {
@@ -148,6 +163,7 @@ void runNativeLoop(Player& player, float t) {
         }
 
         const RenderTiming timing = renderTiming(t, dt, range);
+        prepareShowInputs(player, timing.renderTime, timing.dt);
         drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
                         state.clientWidth, state.clientHeight);
         if (player.errorOverlay.program != 0)
@@ -161,6 +177,7 @@ void runLegacyLoop(Player& player) {
     if (player.audioAvailable) player.audio.playFrom(0.0f);
     size_t index = 0;
     float sceneClock = 0.0f;
+    float showTime = 0.0f; // the music plays from 0 and is never re-positioned
     loadScene(player.timeline, sceneClock, player.config, index);
     float duration = sceneDuration(player.config, index);
     for (;;) {
@@ -169,6 +186,7 @@ void runLegacyLoop(Player& player) {
 
         const float dt = nextFrameStep(player);
         sceneClock += dt;
+        showTime += dt;
         if (duration > 0.0f && sceneClock >= duration) {
             ++index;
             if (index >= player.config.scenes.size()) {
@@ -181,6 +199,7 @@ void runLegacyLoop(Player& player) {
             loadScene(player.timeline, sceneClock, player.config, index);
             duration = sceneDuration(player.config, index);
         }
+        prepareShowInputs(player, showTime, dt);
         drawLegacyFrame(player.timeline, sceneClock, dt, state.clientWidth, state.clientHeight);
         finishFrame(player);
     }

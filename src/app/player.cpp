@@ -4,6 +4,7 @@
 
 #include "app/player_state.h"
 #include "effects/image_layer.h"
+#include "effects/show_inputs.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
@@ -75,6 +76,8 @@ void startExport(Player& p, float startTime) {
         ex.bound > 0 ? ex.bound : exportFramesFor(p.range.end - startTime, ex.options.fps);
     ex.startTicks = clockTicks();
     ex.lastReportTicks = ex.startTicks;
+    p.exportDateBase = wallClockSeconds();
+    p.exportShowStart = startTime;
 }
 
 float nativeStartTime(Player& p) {
@@ -124,6 +127,7 @@ void shutDown(Player& p) {
     std::printf("[EXIT] %s\n", p.state.exitReason.c_str());
     releaseTimeline(p.timeline);
     releaseImageTextures();
+    releaseShowInputs();
     releaseBlitProgram();
     releaseBitmapFont();
     releaseFullscreenQuad(sharedFullscreenQuad());
@@ -149,6 +153,7 @@ void openAudio(Player& p) {
 void buildNativeShow(Player& p) {
     loadTimeline(p.timeline, p.config);
     if (initTransitionRenderer(p.transitions, p.baseDir)) {
+        readTransitionTracks(p.transitions, p.config);
         p.frame.transitions = &p.transitions;
         p.frame.transitionSpecs = &p.config.transitions;
     }

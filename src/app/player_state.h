@@ -45,12 +45,18 @@ struct Player {
     FrameExport exporter;
     std::vector<WindowEvent> events;
     uint64_t lastTicks = 0;
+    // An export's calendar date: the wall clock at its first frame, advanced by show time, so
+    // frames do not depend on how fast they were rendered.
+    double exportDateBase = 0.0;
+    float exportShowStart = 0.0f;
 };
 
 // Pumps window events (and, when exporting, the scripted keys due now) into the app state.
 void pumpEvents(Player& player);
 // The frame step: 1/fps when exporting, else the capped time since the last reading.
 float nextFrameStep(Player& player);
+// Before drawing: the frame step, date and music position every shader of the frame is given.
+void prepareShowInputs(Player& player, float showTime, float dt);
 // After drawing: writes the export frame, presents, and stops an export at its bound.
 void finishFrame(Player& player);
 
