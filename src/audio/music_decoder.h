@@ -1,0 +1,28 @@
+// The show's music decoded in full to samples, for writing it into a video file.
+//
+// What it does: opens any file FFmpeg's demuxers and decoders accept (WAV, Ogg Vorbis, Opus,
+// FLAC, MP3, ...), decodes its first audio stream and converts it to interleaved stereo 32-bit
+// float at the requested rate (mono is spread to both sides, more channels are downmixed).
+//
+// What it does not do: apply the show's volume or start offset (the caller places the samples),
+// play anything, or keep the file open after it returns. Music longer than an hour is refused,
+// so memory stays bounded (an hour at 48 kHz is about 1.4 GB of samples).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct DecodedMusic {
+    int32_t sampleRate = 0;
+    std::vector<float> samples; // interleaved stereo: left, right, left, right, ...
+};
+
+// Replaces `out` with the decoded music. False with a one-line reason in `error` (no tag, no
+// line feed) when the file cannot be opened, holds no audio, cannot be decoded, or is too long.
+bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
+                 std::string& error);
+
+} // namespace velmora
