@@ -128,6 +128,7 @@ void shutDown(Player& p) {
     releaseTimeline(p.timeline);
     releaseImageTextures();
     releaseShowInputs();
+    releaseMusicAnalyser(p.music.analyser);
     releaseBlitProgram();
     releaseBitmapFont();
     releaseFullscreenQuad(sharedFullscreenQuad());
@@ -152,6 +153,7 @@ void openAudio(Player& p) {
 
 void buildNativeShow(Player& p) {
     loadTimeline(p.timeline, p.config);
+    prepareMusicChannel(p);
     if (initTransitionRenderer(p.transitions, p.baseDir)) {
         readTransitionTracks(p.transitions, p.config);
         p.frame.transitions = &p.transitions;
