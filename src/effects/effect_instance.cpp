@@ -130,6 +130,16 @@ void setChannelResolutions(GLuint program, const std::array<ChannelTexture, 4>& 
     }
 }
 
+// An "alpha" track moves the entry's alpha itself, which uAlpha and every blit of the instance
+// use (the plain value was read once when the entry was parsed).
+void followAlphaTrack(EffectInstance& instance) {
+    const ParamTrack* track = findParamTrack(instance.tracks, "alpha");
+    if (track == nullptr || track->kind != TrackKind::Number) return;
+    float value[4] = {instance.alpha, 0.0f, 0.0f, 0.0f};
+    evaluateParamTrack(*track, trackTime(*track, instance.time, showInputs().musicTime), value);
+    instance.alpha = value[0];
+}
+
 void bindAsMainPicture(GLuint program, GLuint texture) {
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -179,6 +189,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
 void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
                       const InputTexture* input) {
     if (!instance.hasBuffer) return;
+    followAlphaTrack(instance);
     // NOTE: remembered before the targets are (re)made, since making one binds framebuffer 0;
     // otherwise the first frame after a resize would restore the wrong framebuffer.
     GLint previousFramebuffer = 0;
@@ -226,6 +237,7 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                   const InputTexture* input) {
     if (instance.program == 0) return;
+    followAlphaTrack(instance);
     // A blend is drawn by the frame composition itself; the other composites draw their children.
     if (instance.isBlend) return;
     if (instance.isTimelineBlend) {

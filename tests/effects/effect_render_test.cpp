@@ -379,6 +379,7 @@ TEST_F(EffectRenderTest, FallbackPictureOnlyForProgramsThatSampleAnInput) {
 
 TEST_F(EffectRenderTest, ParamsTracksSendTheirValueAtTheEntrysTime) {
     struct Case {
+        const char* type;
         const char* params;
         float time;
         float musicTime;
@@ -386,39 +387,51 @@ TEST_F(EffectRenderTest, ParamsTracksSendTheirValueAtTheEntrysTime) {
     };
     const Case cases[] = {
         // A number track on a float through the u-prefixed name, halfway.
-        {R"({"speed": {"keys": [[0, 0], [2, 0.8]]}})",
+        {"paramprobe",
+         R"({"speed": {"keys": [[0, 0], [2, 0.8]]}})",
          1.0f,
          0.0f,
          {{strip(4, 8), 60, {102, 0, 0, 255}}}},
         // On an int uniform the value is truncated as a plain number would be.
-        {R"({"count": {"keys": [[0, 0], [1, 10]], "ease": "step"}})",
+        {"paramprobe",
+         R"({"count": {"keys": [[0, 0], [1, 10]], "ease": "step"}})",
          0.5f,
          0.0f,
          {{strip(5, 8), 60, {0, 0, 0, 255}}}},
-        {R"({"count": {"keys": [[0, 0], [1, 5]]}})",
+        {"paramprobe",
+         R"({"count": {"keys": [[0, 0], [1, 5]]}})",
          0.5f,
          0.0f,
          {{strip(5, 8), 60, {51, 0, 0, 255}}}},
         // A colour track on a vec4 and a vector track on a vec3.
-        {R"({"uTint": {"keys": [[0, "#000000"], [4, "#FF00FF"]]},
+        {"paramprobe",
+         R"({"uTint": {"keys": [[0, "#000000"], [4, "#FF00FF"]]},
              "axis": {"keys": [[0, [0, 0, 0]], [1, [1, 0.5, 0.25]]], "ease": "smooth"}})",
          2.0f,
          0.0f,
          {{strip(0, 8), 60, {128, 0, 128, 255}}, {strip(1, 8), 60, {255, 128, 64, 255}}}},
         // In beats the music position decides: at 120 bpm beat 2 is at 1 s of the music.
-        {R"({"speed": {"keys": [[0, 0], [4, 1]], "unit": "beats"}})",
+        {"paramprobe",
+         R"({"speed": {"keys": [[0, 0], [4, 1]], "unit": "beats"}})",
          9.0f,
          1.0f,
          {{strip(4, 8), 60, {128, 0, 0, 255}}}},
+        // A track on alpha moves the entry's alpha, which reaches uAlpha.
+        {"standardprobe",
+         R"({"alpha": {"keys": [[0, 0], [2, 1]]}})",
+         1.0f,
+         0.0f,
+         {{strip(4, 5), 60, {128, 0, 0, 255}}}},
         // A malformed track is left out: the uniform keeps its initial zero.
-        {R"({"speed": {"keys": [[1, 0], [0, 1]]}})",
+        {"paramprobe",
+         R"({"speed": {"keys": [[1, 0], [0, 1]]}})",
          0.5f,
          0.0f,
          {{strip(4, 8), 60, {0, 0, 0, 255}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
-        EffectSpec spec = fixtureSpec("shader_uniform_probes", "paramprobe", c.params);
+        EffectSpec spec = fixtureSpec("shader_uniform_probes", c.type, c.params);
         spec.bpm = 120.0f;
         EffectInstance* instance = nullptr;
         test::captureStdout([&] { instance = &build(spec); });
