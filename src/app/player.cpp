@@ -201,6 +201,8 @@ int runPlayer(const CommandLine& commandLine) {
     p.baseDir = parentDir(fullPath(path));
     loadBitmapFont(p.baseDir);
     openAudio(p);
+    // The first date reading loads the time zone; done here, not in the first frame.
+    localDate(wallClockSeconds(), showInputs().date);
 
     if (p.config.native)
         startNative(p);
