@@ -7,6 +7,7 @@ packages=(
     build-essential cmake pkg-config clang-format
     libsdl2-dev libsdl2-mixer-dev libmpg123-dev libstb-dev zlib1g-dev
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev  # video export
+    libkissfft-dev  # the music's spectrum for shaders
     libvorbis-dev libogg-dev  # tools/synth only, not the player
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
     googletest libgtest-dev libgmock-dev libbenchmark-dev

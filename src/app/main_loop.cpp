@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "app/player_state.h"
+#include "effects/show_inputs.h"
+#include "gpu/texture.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace velmora {
 
@@ -19,6 +24,53 @@ float nextFrameStep(Player& player) {
     const float elapsed = static_cast<float>(clockSeconds(player.lastTicks, now));
     player.lastTicks = now;
     return cappedFrameStep(elapsed);
+}
+
+namespace {
+
+// The rate the audio output plays the music at, so the channel hears what the listener hears.
+constexpr int32_t kMusicChannelRate = 44100;
+
+} // namespace
+
+void prepareMusicChannel(Player& player) {
+    MusicChannel& channel = player.music;
+    if (channel.prepared || showInputs().musicTexture == 0) return;
+    channel.prepared = true;
+    const std::string& path = player.config.audioPath;
+    std::string error = "no music in the show";
+    if (!path.empty()) {
+        if (decodeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error)) {
+            if (initMusicAnalyser(channel.analyser)) {
+                channel.ready = true;
+                return;
+            }
+            error = "the transform cannot be set up";
+        }
+    }
+    std::printf("[AUDIO] #music channel silent: %s\n", error.c_str());
+}
+
+void prepareShowInputs(Player& player, float showTime, float dt) {
+    ShowInputs& inputs = showInputs();
+    inputs.timeDelta = dt;
+    inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    const double epoch =
+        player.exporter.active
+            ? player.exportDateBase + static_cast<double>(showTime - player.exportShowStart)
+            : wallClockSeconds();
+    localDate(epoch, inputs.date);
+    // The mapping that positions the music: show time plus the offset, as the audio clamps it.
+    inputs.musicTime = std::max(std::max(player.config.startOffset, 0.0f) + showTime, 0.0f);
+
+    MusicChannel& channel = player.music;
+    if (!channel.ready || inputs.musicTexture == 0) return;
+    inputs.sampleRate = static_cast<float>(channel.music.sampleRate);
+    const MusicSamples samples{channel.music.samples.data(), channel.music.samples.size() / 2,
+                               channel.music.sampleRate};
+    analyseMusic(channel.analyser, samples, inputs.musicTime, channel.texels.data());
+    updateR8Texture(inputs.musicTexture, channel.texels.data(), kMusicTextureWidth,
+                    kMusicTextureHeight);
 }
 
 void finishFrame(Player& player) {
@@ -156,10 +208,12 @@ void runNativeLoop(Player& player, float t) {
             if (player.audioAvailable && playMusicFrom(player, t))
                 std::printf("[AUDIO] Loop seek to %.3fs\n", t);
             loadTimeline(player.timeline, player.config);
+            prepareMusicChannel(player);
             player.frame.playLog.lastKey.clear();
         }
 
         const RenderTiming timing = renderTiming(t, dt, range);
+        prepareShowInputs(player, timing.renderTime, timing.dt);
         drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
                         state.clientWidth, state.clientHeight);
         if (player.errorOverlay.program != 0)
@@ -173,7 +227,9 @@ void runLegacyLoop(Player& player) {
     if (player.audioAvailable) playMusicFrom(player, 0.0f);
     size_t index = 0;
     float sceneClock = 0.0f;
+    float showTime = 0.0f; // the music plays from 0 and is never re-positioned
     loadScene(player.timeline, sceneClock, player.config, index);
+    prepareMusicChannel(player);
     float duration = sceneDuration(player.config, index);
     for (;;) {
         pumpEvents(player);
@@ -181,6 +237,7 @@ void runLegacyLoop(Player& player) {
 
         const float dt = nextFrameStep(player);
         sceneClock += dt;
+        showTime += dt;
         if (duration > 0.0f && sceneClock >= duration) {
             ++index;
             if (index >= player.config.scenes.size()) {
@@ -191,8 +248,10 @@ void runLegacyLoop(Player& player) {
                 index = 0;
             }
             loadScene(player.timeline, sceneClock, player.config, index);
+            prepareMusicChannel(player);
             duration = sceneDuration(player.config, index);
         }
+        prepareShowInputs(player, showTime, dt);
         drawLegacyFrame(player.timeline, sceneClock, dt, state.clientWidth, state.clientHeight);
         finishFrame(player);
     }

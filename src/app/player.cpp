@@ -4,6 +4,7 @@
 
 #include "app/player_state.h"
 #include "effects/image_layer.h"
+#include "effects/show_inputs.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
@@ -75,6 +76,8 @@ void startExport(Player& p, float startTime) {
         ex.bound > 0 ? ex.bound : exportFramesFor(p.range.end - startTime, ex.options.fps);
     ex.startTicks = clockTicks();
     ex.lastReportTicks = ex.startTicks;
+    p.exportDateBase = wallClockSeconds();
+    p.exportShowStart = startTime;
     ExportMusic music;
     if (p.audioAvailable) {
         music.path = resolvePathCase(p.config.audioPath);
@@ -136,6 +139,8 @@ void shutDown(Player& p) {
     std::printf("[EXIT] %s\n", p.state.exitReason.c_str());
     releaseTimeline(p.timeline);
     releaseImageTextures();
+    releaseShowInputs();
+    releaseMusicAnalyser(p.music.analyser);
     releaseBlitProgram();
     releaseBitmapFont();
     releaseFullscreenQuad(sharedFullscreenQuad());
@@ -160,7 +165,9 @@ void openAudio(Player& p) {
 
 void buildNativeShow(Player& p) {
     loadTimeline(p.timeline, p.config);
+    prepareMusicChannel(p);
     if (initTransitionRenderer(p.transitions, p.baseDir)) {
+        readTransitionTracks(p.transitions, p.config);
         p.frame.transitions = &p.transitions;
         p.frame.transitionSpecs = &p.config.transitions;
     }
@@ -206,6 +213,8 @@ int runPlayer(const CommandLine& commandLine) {
     p.baseDir = parentDir(fullPath(path));
     loadBitmapFont(p.baseDir);
     openAudio(p);
+    // The first date reading loads the time zone; done here, not in the first frame.
+    localDate(wallClockSeconds(), showInputs().date);
 
     if (p.config.native)
         startNative(p);

@@ -2,6 +2,8 @@
 // shutdown. Internal to app/.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "app/frame_export.h"
 #include "app/loop_rules.h"
 #include "audio/audio_player.h"
+#include "audio/music_analysis.h"
+#include "audio/music_decoder.h"
 #include "config/player_config.h"
 #include "platform/file_watch.h"
 #include "platform/fs.h"
@@ -18,6 +22,16 @@
 #include "timeline/transition.h"
 
 namespace velmora {
+
+// The music behind the "#music" channel: decoded once, when the first effect asks for it, and
+// analysed every frame at the frame's music position.
+struct MusicChannel {
+    bool prepared = false; // decoding was tried (successfully or not)
+    bool ready = false;
+    DecodedMusic music;
+    MusicAnalyser analyser;
+    std::array<uint8_t, 2 * kMusicBins> texels{};
+};
 
 struct Player {
     AppState state;
@@ -43,14 +57,25 @@ struct Player {
     FrameState frame;
     VisualRange range;
     FrameExport exporter;
+    MusicChannel music;
     std::vector<WindowEvent> events;
     uint64_t lastTicks = 0;
+    // An export's calendar date: the wall clock at its first frame, advanced by show time, so
+    // frames do not depend on how fast they were rendered.
+    double exportDateBase = 0.0;
+    float exportShowStart = 0.0f;
 };
 
 // Pumps window events (and, when exporting, the scripted keys due now) into the app state.
 void pumpEvents(Player& player);
 // The frame step: 1/fps when exporting, else the capped time since the last reading.
 float nextFrameStep(Player& player);
+// After the effects are built: decodes the music when an effect reads "#music" and it has not
+// been tried yet. Prints one "[AUDIO]" line when the channel has to stay silent.
+void prepareMusicChannel(Player& player);
+// Before drawing: the frame step, date and music position every shader of the frame is given,
+// and the "#music" texture for that position.
+void prepareShowInputs(Player& player, float showTime, float dt);
 // After drawing: writes the export frame, presents, and stops an export at its bound.
 void finishFrame(Player& player);
 

@@ -12,6 +12,7 @@
 #include "config/strict_json.h"
 #include "effects/catalogue.h"
 #include "effects/param_uniforms.h"
+#include "effects/shadertoy_source.h"
 #include "effects/transition_mix.h"
 #include "gpu/gl_api.h"
 #include "gpu/shader.h"
@@ -191,8 +192,8 @@ void checkParamUniforms(Check& c, const std::string& type, Node params,
 
 void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Node node,
                   JsonPos typeAt) {
-    const std::string fragment = readResourceText(spec.fragmentPath);
-    if (fragment.empty()) {
+    const std::string written = readResourceText(spec.fragmentPath);
+    if (written.empty()) {
         c.inConfig(typeAt, Severity::Error,
                    "no fragment shader found for type \"" + spec.type + "\"; the entry is skipped");
         return;
@@ -206,6 +207,10 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     }
     if (!c.gl) return;
     const std::string fragmentShown = c.shown(spec.fragmentPath);
+    // Compiled as the player compiles it: shader-toy sources wrapped, the shared code in front.
+    const std::string commonPath = joinPath(parentDir(spec.fragmentPath), "common.glsl");
+    const std::string common = fileExists(commonPath) ? readResourceText(commonPath) : "";
+    const std::string fragment = prepareFragmentSource(written, common);
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
     reportCompile(c, fragmentShown, main.fragmentLog, !main.fragmentCompiled);
@@ -219,7 +224,7 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     if (!spec.bufferAPath.empty()) {
         const std::string buffer = readResourceText(spec.bufferAPath);
         if (!buffer.empty()) {
-            ProgramBuild pass = buildProgramQuietly(vertex, buffer);
+            ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
             reportCompile(c, c.shown(spec.bufferAPath), pass.fragmentLog, !pass.fragmentCompiled);
             const std::vector<std::string> more = activeUniformNames(pass.program);
             uniforms.insert(uniforms.end(), more.begin(), more.end());
@@ -291,7 +296,8 @@ void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
     if (type != "image") checkShaders(c, spec, type, node, typeAt);
     for (size_t i = 0; i < spec.channels.size(); ++i) {
         if (!spec.channels[i].empty())
-            checkPicture(c, spec.channels[i], channelPosition(params, i, typeAt), "picture");
+            if (spec.channels[i] != kMusicChannelName)
+                checkPicture(c, spec.channels[i], channelPosition(params, i, typeAt), "picture");
     }
     if (type == "kinetictext")
         checkColorFont(c, parseKineticTextParams(spec.params).fontPath,

@@ -38,6 +38,8 @@ const ConfigKey kAudio[] = {
     {"path", K::String, "", "the music file; empty or absent plays silently"},
     {"volume", K::Number, "1.0", "clamped to 0...1 by the player"},
     {"startOffset", K::Number, "0.0", "seconds into the music at the start of the show"},
+    {"bpm", K::Number, "", "the music's tempo, for params tracks given in beats"},
+    {"beatOffset", K::Number, "0.0", "seconds of the music at which beat 0 falls"},
 };
 
 const ConfigKey kEntry[] = {
@@ -69,6 +71,8 @@ const ConfigKey kCommonParams[] = {
     {"alpha", K::Number, "1", "opacity of the effect"},
     {"timeScale", K::Number, "1", "speed of the effect's clock"},
     {"blendMode", K::String, "\"alpha\"", "how an overlay is laid over: \"alpha\" or \"additive\""},
+    {"bufferFormat", K::String, "\"rgba8\"",
+     "BufferA targets: \"rgba8\", \"rgba16f\" or \"rgba32f\""},
     {"image", K::String, "", "picture of input channel 0"},
     {"imagePath", K::String, "", "picture of input channel 0"},
     {"texture", K::String, "", "picture of input channel 0"},

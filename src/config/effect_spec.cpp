@@ -62,12 +62,16 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
     spec.layer = jsonInt(jsonGet(entry, "layer"), 0);
     spec.enabled = jsonBool(jsonGet(entry, "enabled"), true);
     spec.params = jsonGet(entry, "params");
+    spec.bpm = config.bpm;
+    spec.beatOffset = config.beatOffset;
 
     if (spec.params.type == JsonType::Object) {
         readCommonParams(spec);
         for (size_t c = 0; c < spec.channels.size(); ++c) {
             if (const JsonValue* value = channelValue(spec.params, c)) {
-                spec.channels[c] = resolveAssetPath(value->string, config, baseDir);
+                spec.channels[c] = value->string == kMusicChannelName
+                                       ? value->string
+                                       : resolveAssetPath(value->string, config, baseDir);
             }
         }
         spec.imagePath = spec.channels[0];
@@ -87,12 +91,16 @@ EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, con
     spec.duration = parent.duration;
     spec.layer = parent.layer;
     spec.params = jsonGet(child, "params");
+    spec.bpm = parent.bpm;
+    spec.beatOffset = parent.beatOffset;
 
     if (spec.params.type == JsonType::Object) {
         readCommonParams(spec);
         for (size_t c = 0; c < spec.channels.size(); ++c) {
             if (const JsonValue* value = channelValue(spec.params, c)) {
-                spec.channels[c] = resolveChildPath(value->string, spec.baseDir);
+                spec.channels[c] = value->string == kMusicChannelName
+                                       ? value->string
+                                       : resolveChildPath(value->string, spec.baseDir);
             }
         }
         spec.imagePath = spec.channels[0];

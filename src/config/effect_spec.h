@@ -39,10 +39,16 @@ struct EffectSpec {
     std::string fallbackImage;
     std::string baseDir;
     JsonValue params;
+    // The show's beat grid (audio "bpm" and "beatOffset"), for params tracks given in beats.
+    float bpm = 0.0f;
+    float beatOffset = 0.0f;
 };
 
 // A timeline entry of the configuration is an effect spec.
 using TimelineEntry = EffectSpec;
+
+// The channel name that binds the music's spectrum and waveform instead of a picture.
+constexpr const char kMusicChannelName[] = "#music";
 
 // The params keys that may name each input channel's texture, in order of precedence.
 extern const std::array<std::vector<const char*>, 4> channelAliases;

@@ -41,6 +41,8 @@ void readAudio(const JsonValue& root, PlayerConfig& config, const std::string& b
     if (!path.empty()) config.audioPath = resolveAssetPath(path, config, baseDir);
     config.volume = jsonFloat(jsonGet(audio, "volume"), 1.0f);
     config.startOffset = jsonFloat(jsonGet(audio, "startOffset"), 0.0f);
+    config.bpm = jsonFloat(jsonGet(audio, "bpm"), 0.0f);
+    config.beatOffset = jsonFloat(jsonGet(audio, "beatOffset"), 0.0f);
 }
 
 void readFallbackImage(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {

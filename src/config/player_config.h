@@ -39,6 +39,8 @@ struct PlayerConfig {
     std::string fallbackImage;
     float volume = 1.0f;
     float startOffset = 0.0f;
+    float bpm = 0.0f;        // the music's tempo; 0 when not given
+    float beatOffset = 0.0f; // seconds of the music at which beat 0 falls
     std::unordered_map<std::string, std::string> assets;
     std::unordered_map<std::string, TransitionSpec> transitions;
     std::vector<SceneDef> scenes;

@@ -9,6 +9,7 @@
 
 #include "effects/effect_instance.h"
 #include "effects/image_layer.h"
+#include "effects/show_inputs.h"
 #include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
@@ -292,7 +293,8 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
     setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params, mix.progress,
-                          width, height);
+                          width, height,
+                          MixTracks{&instance.tracks, instance.time, showInputs().musicTime});
     // The delay comes from the blend's own timing, not from a startDelay key of its params.
     setUniformFloat(instance.program, "startDelay", mix.startDelay);
     drawFullscreenQuad();

@@ -6,6 +6,8 @@
 #include "effects/image_layer.h"
 #include "effects/param_uniforms.h"
 #include "effects/shader_sources.h"
+#include "effects/shadertoy_source.h"
+#include "effects/show_inputs.h"
 #include "effects/tuned_params.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
@@ -53,22 +55,39 @@ void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
     if (!ok) releaseProgram(instance.program);
 }
 
-void loadBufferPass(EffectInstance& instance, const EffectSpec& spec,
-                    const std::string& vertexText) {
+// The shared code of an effect: common.glsl beside its fragment shader, loose or packed.
+std::string readCommonSource(const EffectSpec& spec) {
+    if (spec.fragmentPath.empty()) return std::string();
+    const std::string path = joinPath(parentDir(spec.fragmentPath), "common.glsl");
+    return fileExists(path) ? readResourceText(path) : std::string();
+}
+
+void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std::string& vertexText,
+                    const std::string& common) {
     if (spec.bufferAPath.empty()) return;
     std::string bufferText = readResourceText(spec.bufferAPath);
     if (bufferText.empty()) {
         printf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
         return;
     }
-    instance.bufferProgram = linkProgram(vertexText, bufferText, spec.type + "_Buf");
+    instance.bufferProgram =
+        linkProgram(vertexText, prepareFragmentSource(bufferText, common), spec.type + "_Buf");
     instance.hasBuffer = instance.bufferProgram != 0;
+    if (instance.hasBuffer && !readBufferFormat(spec.params, instance.bufferFormat)) {
+        printf("    [WARN] Unknown bufferFormat in %s (using rgba8)\n", spec.type.c_str());
+    }
 }
 
 void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
     for (size_t i = 0; i < instance.channels.size(); ++i) {
         const std::string& path =
             (i == 0 && spec.channels[0].empty()) ? spec.imagePath : spec.channels[i];
+        if (path == kMusicChannelName) {
+            instance.channels[i] = ChannelTexture{requestMusicTexture(), kMusicTextureWidth,
+                                                  kMusicTextureHeight, path};
+            instance.musicChannels |= 1u << i;
+            continue;
+        }
         if (path.empty() || !fileExists(path)) continue;
         ChannelTexture picture = loadImageTexture(path);
         if (picture.texture != 0) instance.channels[i] = picture;
@@ -85,13 +104,14 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
     printf("  [TEX] using fallback for %s channel0\n", spec.type.c_str());
 }
 
-// Each element is a vec2; another declaration (a vec3 array, say) gets nothing, without the GL
-// error a mismatched call would raise. Elements beyond the active array size have no location.
+// Each element is a vec2 or a vec3 (z = 1, the pixel aspect); another declaration gets nothing,
+// without the GL error a mismatched call would raise. Elements beyond the active array size have
+// no location.
 void setChannelResolutions(GLuint program, const std::array<ChannelTexture, 4>& channels,
                            int32_t width, int32_t height, const InputTexture* input,
                            int32_t inputUnit) {
     const UniformInfo* info = uniformInfo(program, "iChannelResolution");
-    if (!info || info->type != GL_FLOAT_VEC2) return;
+    if (!info || (info->type != GL_FLOAT_VEC2 && info->type != GL_FLOAT_VEC3)) return;
     for (int32_t i = 0; i < 4 && i < info->size; ++i) {
         float w = static_cast<float>(width);
         float h = static_cast<float>(height);
@@ -103,8 +123,21 @@ void setChannelResolutions(GLuint program, const std::array<ChannelTexture, 4>& 
             w = static_cast<float>(input->width >= 1 ? input->width : width);
             h = static_cast<float>(input->height >= 1 ? input->height : height);
         }
-        gl.glUniform2f(info->location + i, w, h);
+        if (info->type == GL_FLOAT_VEC3)
+            gl.glUniform3f(info->location + i, w, h, 1.0f);
+        else
+            gl.glUniform2f(info->location + i, w, h);
     }
+}
+
+// An "alpha" track moves the entry's alpha itself, which uAlpha and every blit of the instance
+// use (the plain value was read once when the entry was parsed).
+void followAlphaTrack(EffectInstance& instance) {
+    const ParamTrack* track = findParamTrack(instance.tracks, "alpha");
+    if (track == nullptr || track->kind != TrackKind::Number) return;
+    float value[4] = {instance.alpha, 0.0f, 0.0f, 0.0f};
+    evaluateParamTrack(*track, trackTime(*track, instance.time, showInputs().musicTime), value);
+    instance.alpha = value[0];
 }
 
 void bindAsMainPicture(GLuint program, GLuint texture) {
@@ -127,6 +160,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.timeScale = spec.timeScale;
     instance.blendMode = spec.blendMode;
     instance.params = spec.params;
+    instance.tracks = readParamTracks(spec.params, BeatGrid{spec.bpm, spec.beatOffset});
 
     // Composites are made of child effects rather than shader files of their own.
     if (isCompositeType(instance.type)) {
@@ -136,14 +170,18 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
 
     ShaderSources sources;
     if (!loadShaderSources(spec, sources)) return instance;
+    std::string common;
     if (instance.type == "image") {
         instance.isImage = true;
         instance.fitMode = imageFitMode(spec.params);
+    } else {
+        common = readCommonSource(spec);
+        sources.fragment = prepareFragmentSource(sources.fragment, common);
     }
 
     instance.program = linkProgram(sources.vertex, sources.fragment, spec.type);
     if (instance.program != 0) setUpKind(instance, spec);
-    loadBufferPass(instance, spec, sources.vertex);
+    loadBufferPass(instance, spec, sources.vertex, common);
     loadChannels(instance, spec);
     return instance;
 }
@@ -151,6 +189,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
 void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
                       const InputTexture* input) {
     if (!instance.hasBuffer) return;
+    followAlphaTrack(instance);
     // NOTE: remembered before the targets are (re)made, since making one binds framebuffer 0;
     // otherwise the first frame after a resize would restore the wrong framebuffer.
     GLint previousFramebuffer = 0;
@@ -161,8 +200,8 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     if (instance.bufferWidth != width || instance.bufferHeight != height) {
         releaseRenderTarget(instance.bufferTargetA);
         releaseRenderTarget(instance.bufferTargetB);
-        instance.bufferTargetA = createRenderTarget(width, height);
-        instance.bufferTargetB = createRenderTarget(width, height);
+        instance.bufferTargetA = createRenderTarget(width, height, instance.bufferFormat);
+        instance.bufferTargetB = createRenderTarget(width, height, instance.bufferFormat);
         instance.bufferWidth = width;
         instance.bufferHeight = height;
     }
@@ -177,8 +216,10 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     glClear(GL_COLOR_BUFFER_BIT);
     GLuint program = instance.bufferProgram;
     gl.glUseProgram(program);
-    applyParamUniforms(program, instance.params);
+    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
+                       showInputs().musicTime);
     setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    setChannelTimes(program, instance.time, instance.musicChannels);
     bindChannels(program, instance.channels, width, height, input);
     // The pass reads its own output of the previous frame on channel 1.
     if (previous != 0) {
@@ -196,6 +237,7 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                   const InputTexture* input) {
     if (instance.program == 0) return;
+    followAlphaTrack(instance);
     // A blend is drawn by the frame composition itself; the other composites draw their children.
     if (instance.isBlend) return;
     if (instance.isTimelineBlend) {
@@ -241,8 +283,10 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     gl.glUseProgram(program);
     // Later writes win: params override the tuned values, the standard uniforms override both.
     applyTunedUniforms(program, instance.type);
-    applyParamUniforms(program, instance.params);
+    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
+                       showInputs().musicTime);
     setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    setChannelTimes(program, instance.time, instance.musicChannels);
 
     if (instance.isImage) {
         drawImageLayer(instance, width, height, input);
@@ -296,6 +340,20 @@ void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha,
     setUniformInt(program, "iFrame", frame);
     setUniformFloat(program, "uAlpha", alpha);
     setUniformVec2(program, "iMouse", 0.0f, 0.0f);
+    const ShowInputs& show = showInputs();
+    setUniformFloat(program, "iTimeDelta", show.timeDelta);
+    setUniformFloat(program, "iFrameRate", show.frameRate);
+    setUniformVec4(program, "iDate", show.date[0], show.date[1], show.date[2], show.date[3]);
+    setUniformFloat(program, "iSampleRate", show.sampleRate);
+}
+
+void setChannelTimes(GLuint program, float time, uint32_t musicChannels) {
+    const UniformInfo* info = uniformInfo(program, "iChannelTime");
+    if (!info || info->type != GL_FLOAT) return;
+    for (int32_t i = 0; i < 4 && i < info->size; ++i) {
+        const bool music = (musicChannels & (1u << i)) != 0;
+        gl.glUniform1f(info->location + i, music ? showInputs().musicTime : time);
+    }
 }
 
 void bindChannelTexture(GLuint program, int32_t unit, GLuint texture) {
@@ -325,6 +383,23 @@ bool programSamplesInput(GLuint program) {
     if (uniformInfo(program, "iChannel0")) return true;
     for (const char* name : kInputSamplers) {
         if (uniformInfo(program, name)) return true;
+    }
+    return false;
+}
+
+bool readBufferFormat(const JsonValue& params, TargetFormat& out) {
+    out = TargetFormat::Rgba8;
+    const JsonValue& value = jsonGet(params, "bufferFormat");
+    if (value.type == JsonType::Null) return true;
+    const std::string format = value.type == JsonType::String ? lowercaseType(value.string) : "";
+    if (format == "rgba8") return true;
+    if (format == "rgba16f") {
+        out = TargetFormat::Rgba16f;
+        return true;
+    }
+    if (format == "rgba32f") {
+        out = TargetFormat::Rgba32f;
+        return true;
     }
     return false;
 }

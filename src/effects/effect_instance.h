@@ -19,6 +19,7 @@
 #include "config/effect_spec.h"
 #include "config/json.h"
 #include "effects/composite.h"
+#include "effects/param_tracks.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "text/bitmap_text.h"
@@ -45,6 +46,7 @@ struct EffectInstance {
     std::string type; // lowercased
     std::string id;
     bool bufferFlip = true; // true: target A is written next
+    TargetFormat bufferFormat = TargetFormat::Rgba8;
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
     float time = 0.0f;
@@ -54,7 +56,9 @@ struct EffectInstance {
     float timeScale = 1.0f;
     std::string blendMode = "alpha";
     bool hasBuffer = false;
+    uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;
+    ParamTracks tracks; // the params members that are tracks, in member order
 
     bool isBitmapText = false;
     BitmapTextParams bitmapText;
@@ -100,22 +104,31 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
 // belong to the texture cache and are left alone.
 void releaseEffectInstance(EffectInstance& instance);
 
-// iResolution, uResolution, iTime, uTime, iFrame, uAlpha and iMouse of `program` (in use).
+// iResolution, uResolution, iTime, uTime, iFrame, uAlpha and iMouse of `program` (in use), and
+// from the frame's show inputs iTimeDelta, iFrameRate, iDate and iSampleRate.
 void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha, int32_t width,
                          int32_t height);
+
+// iChannelTime[4]: the instance's time for every channel, the music position for "#music" ones.
+void setChannelTimes(GLuint program, float time, uint32_t musicChannels);
 
 // Binds `texture` on `unit` and points iChannel<unit> at it; unit 0 also feeds the uTex family
 // and unit 1 uTexB. Texture 0 binds nothing.
 void bindChannelTexture(GLuint program, int32_t unit, GLuint texture);
 
 // Binds the four channels (the input replacing the channel it names, clamped to 0..3) and sets
-// iChannelResolution: each channel's size, the frame's for an empty channel.
+// iChannelResolution (vec2[4] or vec3[4] with z = 1): each channel's size, the frame's for an
+// empty channel.
 void bindChannels(GLuint program, const std::array<ChannelTexture, 4>& channels, int32_t width,
                   int32_t height, const InputTexture* input);
 
 // True when the program reads a picture: iChannel0, uTex, uTexture, uBackground, uTexA or
 // uInputTex is active.
 bool programSamplesInput(GLuint program);
+
+// params.bufferFormat: "rgba8" (also when absent), "rgba16f" or "rgba32f". False for any other
+// value, with `out` left at RGBA8.
+bool readBufferFormat(const JsonValue& params, TargetFormat& out);
 
 // params.startDelay of a glitch effect (0 unless params is an object with a number there).
 float glitchStartDelay(const JsonValue& params);

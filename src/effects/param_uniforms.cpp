@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "effects/param_tracks.h"
 #include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 
@@ -125,11 +126,33 @@ ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType) 
     return {};
 }
 
-void applyParamUniforms(GLuint program, const JsonValue& params) {
+ParamUniformWrite trackUniformWrite(const ParamTrack& track, const float values[4],
+                                    GLenum uniformType) {
+    switch (track.kind) {
+    case TrackKind::Number:
+        return scalarWrite(values[0], values[0], uniformType);
+    case TrackKind::Vector:
+        return vectorWrite(track.components, values[0], values[1], values[2],
+                           track.components == 4 ? values[3] : 1.0f);
+    case TrackKind::Color:
+        return colorWrite(ColorValue{values[0], values[1], values[2], values[3]}, uniformType);
+    }
+    return {};
+}
+
+void applyParamUniforms(GLuint program, const JsonValue& params, const ParamTracks& tracks,
+                        float entryTime, float musicTime) {
     if (params.type != JsonType::Object) return;
-    for (const JsonMember& member : params.object) {
+    size_t nextTrack = 0;
+    for (size_t index = 0; index < params.object.size(); ++index) {
+        const JsonMember& member = params.object[index];
         const std::string& key = member.key;
+        // Tracks are kept in member order, so one cursor finds each member's track.
+        const ParamTrack* track = nullptr;
+        if (nextTrack < tracks.size() && tracks[nextTrack].member == index)
+            track = &tracks[nextTrack++];
         if (isExcludedParamKey(key)) continue;
+        if (!track && isParamTrack(member.value)) continue;
         std::string_view name = key;
         const UniformInfo* info = uniformInfo(program, name);
         if (!info && !key.empty()) {
@@ -142,7 +165,14 @@ void applyParamUniforms(GLuint program, const JsonValue& params) {
         }
         if (!info) continue;
 
-        ParamUniformWrite write = paramUniformWrite(member.value, info->type);
+        ParamUniformWrite write;
+        if (track) {
+            float values[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            evaluateParamTrack(*track, trackTime(*track, entryTime, musicTime), values);
+            write = trackUniformWrite(*track, values, info->type);
+        } else {
+            write = paramUniformWrite(member.value, info->type);
+        }
         const float* v = write.values;
         switch (write.kind) {
         case ParamWriteKind::Int:

@@ -10,12 +10,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "config/json.h"
 #include "gpu/gl_api.h"
 #include "text/color_value.h"
 
 namespace velmora {
+
+struct ParamTrack;
+using ParamTracks = std::vector<ParamTrack>;
 
 // "#RRGGBB", "#RRGGBBAA" or the same without '#': each pair divided by 255, alpha 1 for six
 // digits. Anything else fails and leaves `out` untouched.
@@ -42,8 +46,16 @@ struct ParamUniformWrite {
 // The write that `value` makes into a uniform declared with `uniformType`. Pure.
 ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType);
 
+// The write that a track's current value (out of evaluateParamTrack) makes into a uniform of the
+// given GL type, by the same rules as a plain value of that kind. Pure.
+ParamUniformWrite trackUniformWrite(const ParamTrack& track, const float values[4],
+                                    GLenum uniformType);
+
 // Sends every member of params (an object; anything else sends nothing) to `program`, which must
-// be in use, in document order, so a later duplicate key wins.
-void applyParamUniforms(GLuint program, const JsonValue& params);
+// be in use, in document order, so a later duplicate key wins. A member that is a track sends
+// its value at entryTime (or musicTime, for tracks in beats) when `tracks` holds it, and nothing
+// when it was ignored as malformed. Allocates nothing once the scratch names have grown.
+void applyParamUniforms(GLuint program, const JsonValue& params, const ParamTracks& tracks,
+                        float entryTime, float musicTime);
 
 } // namespace velmora

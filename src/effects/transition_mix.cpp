@@ -89,23 +89,56 @@ void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t widt
     gl.glActiveTexture(GL_TEXTURE0);
 }
 
+namespace {
+
+// A number track of the key, else the plain params rule.
+float mixFloat(const JsonValue& params, const MixTracks& mix, const char* key, float fallback) {
+    if (mix.tracks != nullptr) {
+        const ParamTrack* track = findParamTrack(*mix.tracks, key);
+        if (track != nullptr && track->kind == TrackKind::Number) {
+            float value[4] = {fallback, 0.0f, 0.0f, 0.0f};
+            evaluateParamTrack(*track, trackTime(*track, mix.time, mix.musicTime), value);
+            return value[0];
+        }
+    }
+    return paramFloat(params, key, fallback);
+}
+
+int32_t mixInt(const JsonValue& params, const MixTracks& mix, const char* key, int32_t fallback) {
+    if (mix.tracks != nullptr) {
+        const ParamTrack* track = findParamTrack(*mix.tracks, key);
+        if (track != nullptr && track->kind == TrackKind::Number) {
+            float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            evaluateParamTrack(*track, trackTime(*track, mix.time, mix.musicTime), value);
+            // Truncated and saturated as a number written in the params would be.
+            JsonValue number;
+            number.type = JsonType::Number;
+            number.number = value[0];
+            return jsonInt(number, fallback);
+        }
+    }
+    return paramInt(params, key, fallback);
+}
+
+} // namespace
+
 void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
-                           float progress, int32_t width, int32_t height) {
+                           float progress, int32_t width, int32_t height, const MixTracks& mix) {
     const float p = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
     setUniformFloat(program, "progress", p);
-    setUniformFloat(program, "startDelay", paramFloat(params, "startDelay", 0.0f));
+    setUniformFloat(program, "startDelay", mixFloat(params, mix, "startDelay", 0.0f));
     setUniformInt(program, "effectId", transitionEffectId(mode));
-    setUniformFloat(program, "softness", paramFloat(params, "softness", 0.02f));
-    setUniformInt(program, "bands", paramInt(params, "bands", 8));
+    setUniformFloat(program, "softness", mixFloat(params, mix, "softness", 0.02f));
+    setUniformInt(program, "bands", mixInt(params, mix, "bands", 8));
     // These two are read from keys of another name; their own names are not read.
-    setUniformFloat(program, "rotationDeg", paramFloat(params, "rotation", 0.0f));
-    setUniformFloat(program, "blockSizePx", paramFloat(params, "blockSize", 48.0f));
-    setUniformFloat(program, "noiseScale", paramFloat(params, "noiseScale", 3.0f));
-    setUniformFloat(program, "noiseSpeed", paramFloat(params, "noiseSpeed", 1.0f));
-    setUniformFloat(program, "noiseThreshold", paramFloat(params, "noiseThreshold", 0.5f));
-    setUniformFloat(program, "waveAmplitude", paramFloat(params, "waveAmplitude", 0.1f));
-    setUniformFloat(program, "dotFrequency", paramFloat(params, "dotFrequency", 200.0f));
-    setUniformFloat(program, "dotPower", paramFloat(params, "dotPower", 10.0f));
+    setUniformFloat(program, "rotationDeg", mixFloat(params, mix, "rotation", 0.0f));
+    setUniformFloat(program, "blockSizePx", mixFloat(params, mix, "blockSize", 48.0f));
+    setUniformFloat(program, "noiseScale", mixFloat(params, mix, "noiseScale", 3.0f));
+    setUniformFloat(program, "noiseSpeed", mixFloat(params, mix, "noiseSpeed", 1.0f));
+    setUniformFloat(program, "noiseThreshold", mixFloat(params, mix, "noiseThreshold", 0.5f));
+    setUniformFloat(program, "waveAmplitude", mixFloat(params, mix, "waveAmplitude", 0.1f));
+    setUniformFloat(program, "dotFrequency", mixFloat(params, mix, "dotFrequency", 200.0f));
+    setUniformFloat(program, "dotPower", mixFloat(params, mix, "dotPower", 10.0f));
     setUniformVec2(program, "screenSize", static_cast<float>(width), static_cast<float>(height));
 }
 

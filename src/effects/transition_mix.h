@@ -10,9 +10,18 @@
 #include <string>
 
 #include "config/json.h"
+#include "effects/param_tracks.h"
 #include "gpu/gl_api.h"
 
 namespace velmora {
+
+// The moving members of a mix's params and the clocks they are read on: `time` is the mix's own
+// (a blend's time, or the seconds since a scene transition began). No tracks: plain params only.
+struct MixTracks {
+    const ParamTracks* tracks = nullptr;
+    float time = 0.0f;
+    float musicTime = 0.0f;
+};
 
 struct TransitionSources {
     std::string vertexPath;
@@ -37,8 +46,10 @@ int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback);
 void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height);
 
 // With the program in use and texA/texB bound to units 0 and 1: sets every mix uniform
-// (progress clamped to [0, 1], the mode, the tuning values from params, the screen size).
+// (progress clamped to [0, 1], the mode, the tuning values from params, the screen size). A
+// tuning value given as a number track is read from it at the tracks' clock.
 void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
-                           float progress, int32_t width, int32_t height);
+                           float progress, int32_t width, int32_t height,
+                           const MixTracks& tracks = MixTracks{});
 
 } // namespace velmora

@@ -61,11 +61,33 @@ void forgetImageTexture(const std::string& path) {
 
 // --- render targets -------------------------------------------------------------------------
 
-RenderTarget createRenderTarget(int32_t width, int32_t height) {
+namespace {
+
+GLuint createFloatTexture(int32_t width, int32_t height, TargetFormat format) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint internal = format == TargetFormat::Rgba32f ? GL_RGBA32F : GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+} // namespace
+
+RenderTarget createRenderTarget(int32_t width, int32_t height, TargetFormat format) {
     RenderTarget target;
     target.width = width;
     target.height = height;
-    target.texture = createRgbaTexture(nullptr, width, height, GL_LINEAR);
+    target.format = format;
+    target.texture = format == TargetFormat::Rgba8
+                         ? createRgbaTexture(nullptr, width, height, GL_LINEAR)
+                         : createFloatTexture(width, height, format);
     gl.glGenFramebuffers(1, &target.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture,
@@ -117,6 +139,32 @@ GLuint createIntegerTexture1D(const int32_t* texels, int32_t width) {
     glTexImage1D(GL_TEXTURE_1D, 0, GL_R32I, width, 0, GL_RED_INTEGER, GL_INT, texels);
     glBindTexture(GL_TEXTURE_1D, 0);
     return texture;
+}
+
+GLuint createR8Texture(const uint8_t* texels, int32_t width, int32_t height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // One byte per texel: rows of any width are packed without the default 4-byte padding.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void updateR8Texture(GLuint texture, const uint8_t* texels, int32_t width, int32_t height) {
+    if (texture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void releaseTexture(GLuint& texture) {

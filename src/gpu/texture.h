@@ -35,15 +35,22 @@ void releaseImageTextures();
 // Deletes the cached texture of one picture, so its next load decodes the file again.
 void forgetImageTexture(const std::string& path);
 
+// The colour format of a render target: 8 bits per channel in 0..1, or floating point for passes
+// that store values outside that range (simulations, accumulation).
+enum class TargetFormat : int32_t { Rgba8, Rgba16f, Rgba32f };
+
 struct RenderTarget {
     GLuint framebuffer = 0;
-    GLuint texture = 0; // colour attachment 0, RGBA8, linear, clamp to edge
+    GLuint texture = 0; // colour attachment 0 in `format`, linear, clamp to edge
     int32_t width = 0;
     int32_t height = 0;
+    TargetFormat format = TargetFormat::Rgba8;
 };
 
-// A new target of that size; framebuffer 0 is bound again afterwards. Contents undefined.
-RenderTarget createRenderTarget(int32_t width, int32_t height);
+// A new target of that size and format; framebuffer 0 is bound again afterwards. Contents
+// undefined.
+RenderTarget createRenderTarget(int32_t width, int32_t height,
+                                TargetFormat format = TargetFormat::Rgba8);
 
 // Keeps the target when both names exist and the size matches; otherwise replaces both names
 // with a new target of that size (contents are not preserved).
@@ -60,6 +67,13 @@ GLuint createRgbaTexture(const uint8_t* pixels, int32_t width, int32_t height, G
 // A new 1-D GL_R32I texture of `width` integers for exact lookups in shaders: nearest, clamped.
 // Nothing stays bound to GL_TEXTURE_1D. 0 when GL gave no name.
 GLuint createIntegerTexture1D(const int32_t* texels, int32_t width);
+
+// A new 2-D single-channel 8-bit texture (GL_R8, read in .r) of `texels`, nearest, clamped;
+// rows in GL order, tightly packed. Nothing stays bound. 0 when GL gave no name.
+GLuint createR8Texture(const uint8_t* texels, int32_t width, int32_t height);
+
+// Replaces the whole contents of a texture made by createR8Texture with the same size.
+void updateR8Texture(GLuint texture, const uint8_t* texels, int32_t width, int32_t height);
 
 // Deletes the texture when there is one and zeroes the name.
 void releaseTexture(GLuint& texture);

@@ -4,6 +4,7 @@
 
 #include "effects/composite.h"
 #include "effects/effect_instance.h"
+#include "effects/show_inputs.h"
 #include "gpu/gl_api.h"
 
 namespace velmora {
@@ -64,9 +65,14 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
     }
     static const TransitionSpec kDefaultFade;
     const TransitionSpec* spec = &kDefaultFade;
+    MixTracks mix{nullptr, t - in.start, showInputs().musicTime};
     if (state.transitionSpecs != nullptr) {
         auto found = state.transitionSpecs->find(out.name);
-        if (found != state.transitionSpecs->end()) spec = &found->second;
+        if (found != state.transitionSpecs->end()) {
+            spec = &found->second;
+            auto tracks = state.transitions->tracks.find(out.name);
+            if (tracks != state.transitions->tracks.end()) mix.tracks = &tracks->second;
+        }
     }
     const float progress = transitionProgress(t, in.start, outEnd, spec->duration);
 
@@ -76,7 +82,7 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
     TransitionRenderer& renderer = *state.transitions;
     drawEntriesToTarget(renderer.first, state.outgoing, state.overlays, t, dt, width, height);
     drawEntriesToTarget(renderer.second, state.incoming, state.overlays, t, dt, width, height);
-    drawTransition(renderer, *spec, progress, width, height);
+    drawTransition(renderer, *spec, progress, width, height, mix);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "effects/effect_instance.h"
-#include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
 
@@ -28,13 +27,22 @@ bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& bas
     return true;
 }
 
+void readTransitionTracks(TransitionRenderer& renderer, const PlayerConfig& config) {
+    renderer.tracks.clear();
+    const BeatGrid beats{config.bpm, config.beatOffset};
+    for (const auto& [scene, spec] : config.transitions) {
+        ParamTracks tracks = readParamTracks(spec.params, beats);
+        if (!tracks.empty()) renderer.tracks.emplace(scene, std::move(tracks));
+    }
+}
+
 void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
-                    int32_t width, int32_t height) {
+                    int32_t width, int32_t height, const MixTracks& mix) {
     if (renderer.program == 0 || renderer.first.texture == 0 || renderer.second.texture == 0)
         return;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     beginMixPass(renderer.program, renderer.first.texture, renderer.second.texture, width, height);
-    setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height);
+    setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height, mix);
     drawFullscreenQuad();
 }
 

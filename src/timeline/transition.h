@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "config/player_config.h"
+#include "effects/transition_mix.h"
 #include "gpu/texture.h"
 
 namespace velmora {
@@ -19,15 +21,21 @@ struct TransitionRenderer {
     GLuint program = 0;  // 0: not ready
     RenderTarget first;  // the outgoing scene
     RenderTarget second; // the incoming scene
+    // The moving params of each configured transition, by outgoing scene name.
+    std::unordered_map<std::string, ParamTracks> tracks;
 };
 
 // Finds, compiles and links the transition shader; prints one "[TRANS]" line. True when ready.
 bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& baseDir);
 
-// Mixes the two targets into the default framebuffer at width x height. Draws nothing unless
-// the program and both target textures exist.
+// Reads the params tracks of every configured transition, printing a line for each malformed
+// one. Call once, after the configuration is loaded.
+void readTransitionTracks(TransitionRenderer& renderer, const PlayerConfig& config);
+
+// Mixes the two targets into the default framebuffer at width x height, the params' tracks read
+// at `mix`. Draws nothing unless the program and both target textures exist.
 void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
-                    int32_t width, int32_t height);
+                    int32_t width, int32_t height, const MixTracks& mix = MixTracks{});
 
 void releaseTransitionRenderer(TransitionRenderer& renderer);
 

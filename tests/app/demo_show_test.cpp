@@ -47,6 +47,8 @@ TEST(DemoShow, ExportsWithoutErrorsAndEveryFrameShowsSomething) {
     }
     EXPECT_TRUE(run.hasLine("[TRANS] renderer ready"));
     EXPECT_TRUE(run.hasLine("[EXIT] export end"));
+    // The scope overlay hears the show's own music.
+    EXPECT_EQ(run.indexOfPrefix("[AUDIO] #music channel silent"), -1) << run.joined();
 
     int frames = 0;
     for (; fileExistsForTest(out + "/frame_" + std::string(6 - std::to_string(frames).size(), '0') +

@@ -372,6 +372,28 @@ TEST_F(CompositeRenderTest, BlendMixesItsTwoChildrenWithItsOwnTimingAndParams) {
     releaseEffectInstance(blend);
 }
 
+TEST_F(CompositeRenderTest, BlendMixValuesAndChildParamsMayBeTracks) {
+    // The mix's softness and bands move on the blend's clock; the target child's colour moves
+    // on its own clock (the blend's time, scaled by nothing).
+    const std::string params = R"({
+        "source": {"type": "solid", "params": {"color": "#FF0000"}},
+        "target": {"type": "solid", "params": {"color": {"keys": [[0, "#000000"], [2, "#0000FF"]]}}},
+        "softness": {"keys": [[0, 0], [4, 1]]},
+        "bands": {"keys": [[0, 0], [2, 8]], "ease": "step"},
+        "rotation": {"keys": [[0, "#FFFFFF"]]}})";
+    EffectInstance blend = createEffectInstance(compositeSpec("blend", params, fixtureDir()));
+    ASSERT_NE(blend.program, 0u);
+    blend.time = 2.0f;
+    beginFrame();
+    drawFrame(blend);
+    // softness 0.5, bands 8 / 16; a colour track means nothing to a float: rotation keeps its
+    // default of 0.
+    expectPixel(kRightX, kTopY, {128, 128, 0, 255});
+    // Target child at 2 s is full blue, progress 2 / 5 of the entry's duration.
+    expectPixel(kMixX, kMixY, {153, 0, 102, 255});
+    releaseEffectInstance(blend);
+}
+
 TEST_F(CompositeRenderTest, BlendAsAnOverlayReplacesThePictureUnderIt) {
     const std::string params = withChildren(
         R"({"source": %s, "target": {"type": "solid", "params": {"color": "#0000FF00"}}})", {kRed});

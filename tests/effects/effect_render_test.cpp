@@ -1,5 +1,6 @@
 // Effect instances built from fixture shows and drawn into an off-screen target, checked by
 // reading pixels back. The fixture shaders paint each uniform they receive into its own strip.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "config/json.h"
 #include "effects/catalogue.h"
 #include "effects/effect_instance.h"
+#include "effects/show_inputs.h"
 #include "gpu/texture.h"
 #include "support/gl_test_context.h"
 
@@ -286,14 +288,15 @@ TEST_F(EffectRenderTest, ChannelPicturesAndTheirResolutions) {
     }
 }
 
-TEST_F(EffectRenderTest, ChannelResolutionsDeclaredAsVec3AreLeftAlone) {
+TEST_F(EffectRenderTest, ChannelResolutionsDeclaredAsVec3GetTheSizes) {
     EffectSpec spec = fixtureSpec("shader_uniform_probes", "vec3resolution", "{}");
     spec.channels[0] = bandsPicture("shader_uniform_probes");
     EffectInstance& instance = build(spec);
     ASSERT_NE(instance.program, 0u);
     draw(instance);
-    // Nothing written, and no GL error left behind (checked when the test ends).
-    expectProbes({{80, 60, {0, 0, 0, 255}}});
+    // Channel 0 the 64 x 32 picture, channel 1 empty so the frame's width; no GL error left
+    // behind (checked when the test ends).
+    expectProbes({{80, 60, {64, 32, 160, 255}}});
 }
 
 TEST_F(EffectRenderTest, GlitchShowsItsInputUnchangedUntilItsStartDelay) {
@@ -371,6 +374,166 @@ TEST_F(EffectRenderTest, FallbackPictureOnlyForProgramsThatSampleAnInput) {
         EXPECT_EQ(instance.channels[0].texture != 0, c.expectFallback);
         std::string line = std::string("  [TEX] using fallback for ") + c.type + " channel0\n";
         EXPECT_EQ(log.find(line) != std::string::npos, c.expectFallback) << log;
+    }
+}
+
+TEST_F(EffectRenderTest, ParamsTracksSendTheirValueAtTheEntrysTime) {
+    struct Case {
+        const char* type;
+        const char* params;
+        float time;
+        float musicTime;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        // A number track on a float through the u-prefixed name, halfway.
+        {"paramprobe",
+         R"({"speed": {"keys": [[0, 0], [2, 0.8]]}})",
+         1.0f,
+         0.0f,
+         {{strip(4, 8), 60, {102, 0, 0, 255}}}},
+        // On an int uniform the value is truncated as a plain number would be.
+        {"paramprobe",
+         R"({"count": {"keys": [[0, 0], [1, 10]], "ease": "step"}})",
+         0.5f,
+         0.0f,
+         {{strip(5, 8), 60, {0, 0, 0, 255}}}},
+        {"paramprobe",
+         R"({"count": {"keys": [[0, 0], [1, 5]]}})",
+         0.5f,
+         0.0f,
+         {{strip(5, 8), 60, {51, 0, 0, 255}}}},
+        // A colour track on a vec4 and a vector track on a vec3.
+        {"paramprobe",
+         R"({"uTint": {"keys": [[0, "#000000"], [4, "#FF00FF"]]},
+             "axis": {"keys": [[0, [0, 0, 0]], [1, [1, 0.5, 0.25]]], "ease": "smooth"}})",
+         2.0f,
+         0.0f,
+         {{strip(0, 8), 60, {128, 0, 128, 255}}, {strip(1, 8), 60, {255, 128, 64, 255}}}},
+        // In beats the music position decides: at 120 bpm beat 2 is at 1 s of the music.
+        {"paramprobe",
+         R"({"speed": {"keys": [[0, 0], [4, 1]], "unit": "beats"}})",
+         9.0f,
+         1.0f,
+         {{strip(4, 8), 60, {128, 0, 0, 255}}}},
+        // A track on alpha moves the entry's alpha, which reaches uAlpha.
+        {"standardprobe",
+         R"({"alpha": {"keys": [[0, 0], [2, 1]]}})",
+         1.0f,
+         0.0f,
+         {{strip(4, 5), 60, {128, 0, 0, 255}}}},
+        // A malformed track is left out: the uniform keeps its initial zero.
+        {"paramprobe",
+         R"({"speed": {"keys": [[1, 0], [0, 1]]}})",
+         0.5f,
+         0.0f,
+         {{strip(4, 8), 60, {0, 0, 0, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        EffectSpec spec = fixtureSpec("shader_uniform_probes", c.type, c.params);
+        spec.bpm = 120.0f;
+        EffectInstance* instance = nullptr;
+        test::captureStdout([&] { instance = &build(spec); });
+        ASSERT_NE(instance->program, 0u);
+        instance->time = c.time;
+        showInputs().musicTime = c.musicTime;
+        draw(*instance);
+        expectProbes(c.probes);
+    }
+    releaseShowInputs();
+}
+
+TEST_F(EffectRenderTest, ShaderToySourceDrawsWithTheStandardUniforms) {
+    EffectSpec spec = fixtureSpec("shadertoy_sources", "toyprobe", "{}");
+    spec.channels[0] = bandsPicture("shader_uniform_probes");
+    spec.channels[1] = kMusicChannelName;
+    ShowInputs& show = showInputs();
+    show.timeDelta = 0.04f;
+    show.frameRate = 25.0f;
+    const float date[4] = {2026.0f, 11.0f, 13.0f, 18000.0f};
+    std::copy(date, date + 4, show.date);
+    show.sampleRate = 48000.0f;
+    show.musicTime = 12.0f;
+    EffectInstance& instance = build(spec);
+    ASSERT_NE(instance.program, 0u);
+    EXPECT_EQ(instance.musicChannels, 2u);
+    instance.time = 2.5f;
+    instance.frame = 7;
+    draw(instance);
+    releaseShowInputs();
+    expectProbes({
+        {strip(0, 10), 60, {160, 120, 255, 255}}, // iResolution (W, H, 1)
+        {strip(1, 10), 60, {25, 0, 0, 255}},      // iTime 2.5
+        {strip(2, 10), 60, {40, 25, 0, 255}},     // iTimeDelta 0.04, iFrameRate 25
+        {strip(3, 10), 60, {7, 0, 0, 255}},       // iFrame
+        {strip(4, 10), 60, {0, 0, 0, 255}},       // iMouse all zero
+        {strip(5, 10), 60, {26, 11, 13, 255}},    // iDate year, month - 1, day
+        {strip(6, 10), 60, {50, 0, 0, 255}},      // iDate seconds of the day
+        {strip(7, 10), 60, {48, 0, 0, 255}},      // iSampleRate
+        {strip(8, 10), 60, {25, 120, 0, 255}},    // iChannelTime: entry time, music position
+        {strip(9, 10), 60, {64, 32, 201, 255}},   // iChannelResolution: picture, music 512x2
+    });
+}
+
+TEST_F(EffectRenderTest, ShaderToyCompileErrorNamesTheAuthorsLine) {
+    std::string log = test::captureStdout([&] {
+        EffectInstance& instance = build(fixtureSpec("shadertoy_sources", "toyerror", "{}"));
+        EXPECT_EQ(instance.program, 0u);
+    });
+    EXPECT_EQ(log.rfind("[SHADER ERROR] toyerror:\n", 0), 0u) << log;
+    // Mesa writes "<source string>:<line>(<column>)"; the faulty line is the file's line 3.
+    EXPECT_NE(log.find("0:3("), std::string::npos) << log;
+    EXPECT_NE(log.find("undeclaredColour"), std::string::npos) << log;
+}
+
+TEST_F(EffectRenderTest, SharedCodeReachesEveryPassOfTheEffect) {
+    EffectInstance& toy = build(fixtureSpec("shadertoy_sources", "sharedcode", "{}"));
+    ASSERT_NE(toy.program, 0u);
+    ASSERT_TRUE(toy.hasBuffer);
+    draw(toy);
+    // Left: BufferA's half tint; right: the main pass's whole tint.
+    expectProbes({{40, 60, {32, 64, 96, 255}}, {120, 60, {64, 128, 191, 255}}});
+
+    EffectInstance& versioned = build(fixtureSpec("shadertoy_sources", "sharedversioned", "{}"));
+    ASSERT_NE(versioned.program, 0u);
+    draw(versioned);
+    expectProbes({{80, 60, {191, 128, 64, 255}}});
+}
+
+TEST_F(EffectRenderTest, FloatBufferFormatsKeepValuesAboveOne) {
+    struct Case {
+        const char* params;
+        TargetFormat format;
+        uint8_t red; // a quarter of 4 x 0.75, or of the clamped 1.0
+    };
+    const Case cases[] = {
+        {"{}", TargetFormat::Rgba8, 64},
+        {R"({"bufferFormat": "rgba16f"})", TargetFormat::Rgba16f, 191},
+        {R"({"bufferFormat": "RGBA32F"})", TargetFormat::Rgba32f, 191},
+        {R"({"bufferFormat": "rgba8"})", TargetFormat::Rgba8, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        EffectInstance& instance = build(fixtureSpec("shadertoy_sources", "floataccum", c.params));
+        ASSERT_NE(instance.program, 0u);
+        ASSERT_TRUE(instance.hasBuffer);
+        for (int32_t frame = 1; frame <= 4; ++frame) {
+            instance.frame = frame;
+            draw(instance);
+        }
+        EXPECT_EQ(instance.bufferTargetA.format, c.format);
+        expectProbes({{80, 60, {c.red, 0, 0, 255}}});
+    }
+}
+
+TEST_F(EffectRenderTest, UnknownBufferFormatWarnsAndStaysEightBit) {
+    for (const char* params : {R"({"bufferFormat": "rgb10"})", R"({"bufferFormat": 16})"}) {
+        SCOPED_TRACE(params);
+        std::string log = test::captureStdout(
+            [&] { build(fixtureSpec("shadertoy_sources", "floataccum", params)); });
+        EXPECT_EQ(log, "    [WARN] Unknown bufferFormat in floataccum (using rgba8)\n");
+        EXPECT_EQ(instances_.back().bufferFormat, TargetFormat::Rgba8);
     }
 }
 

@@ -121,6 +121,32 @@ TEST_F(TransitionRender, StartDelayHoldsTheMixBack) {
     EXPECT_TRUE(test::near(drawAt("fade", 0.75f, R"({"startDelay": 0.5})"), {128, 0, 128, 255}, 3));
 }
 
+TEST_F(TransitionRender, StartDelayTrackIsReadOnTheTransitionsClock) {
+    PlayerConfig config;
+    TransitionSpec spec;
+    spec.type = "fade";
+    spec.params = parseJson(R"({"startDelay": {"keys": [[0, 0], [2, 1]]}})");
+    config.transitions["intro"] = spec;
+    readTransitionTracks(renderer, config);
+    ASSERT_EQ(renderer.tracks.count("intro"), 1u);
+    struct Case {
+        float time;
+        test::Rgba expected;
+    };
+    // At 0.75 progress: a delay of 0 shows 3/4 of the incoming picture, 0.5 half of it, and a
+    // delay of 1 none.
+    const Case cases[] = {{0.0f, {64, 0, 191, 255}},
+                          {1.0f, {128, 0, 128, 255}},
+                          {2.0f, {255, 0, 0, 255}},
+                          {5.0f, {255, 0, 0, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        drawTransition(renderer, spec, 0.75f, test::kGlTestWidth, test::kGlTestHeight,
+                       MixTracks{&renderer.tracks["intro"], c.time, 0.0f});
+        EXPECT_TRUE(test::near(test::readPixel(37, 53), c.expected, 3));
+    }
+}
+
 TEST_F(TransitionRender, ModesLookDifferentMidway) {
     // Patterned pictures (a checkerboard going out, a gradient coming in), so that modes which
     // move or resample the pictures show it. No two modes may draw the same picture at 0.5.

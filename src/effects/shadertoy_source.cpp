@@ -1,0 +1,123 @@
+#include "effects/shadertoy_source.h"
+
+#include <cctype>
+#include <string>
+
+namespace velmora {
+
+namespace {
+
+// Declared for every wrapped pass. iMouse is a constant: the player has no pointer input, and
+// a constant zero keeps shaders that test for clicks on their idle path.
+const char kShaderToyPrelude[] = "#version 330 core\n"
+                                 "uniform vec3 iResolution;\n"
+                                 "uniform float iTime;\n"
+                                 "uniform float iTimeDelta;\n"
+                                 "uniform float iFrameRate;\n"
+                                 "uniform int iFrame;\n"
+                                 "const vec4 iMouse = vec4(0.0);\n"
+                                 "uniform vec4 iDate;\n"
+                                 "uniform float iSampleRate;\n"
+                                 "uniform float iChannelTime[4];\n"
+                                 "uniform vec3 iChannelResolution[4];\n"
+                                 "uniform sampler2D iChannel0;\n"
+                                 "uniform sampler2D iChannel1;\n"
+                                 "uniform sampler2D iChannel2;\n"
+                                 "uniform sampler2D iChannel3;\n"
+                                 "out vec4 velmoraFragColor;\n"
+                                 "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
+                                 "void main() {\n"
+                                 "    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                                 "    mainImage(color, gl_FragCoord.xy);\n"
+                                 "    velmoraFragColor = color;\n"
+                                 "}\n";
+
+bool isIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The offset just past the line holding the #version directive; npos when there is none.
+// A directive is '#' as the first non-blank character of a line, then optional blanks.
+size_t versionLineEnd(std::string_view text) {
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = text.size();
+        size_t i = lineStart;
+        while (i < lineEnd && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < lineEnd && text[i] == '#') {
+            ++i;
+            while (i < lineEnd && (text[i] == ' ' || text[i] == '\t')) ++i;
+            if (text.substr(i, 7) == "version" &&
+                (i + 7 >= lineEnd || !isIdentifierChar(text[i + 7])))
+                return lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return std::string_view::npos;
+}
+
+size_t countLines(std::string_view text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+bool mentionsMainImage(std::string_view text) {
+    const std::string_view name = "mainImage";
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && isIdentifierChar(text[at - 1])) continue;
+        size_t i = at + name.size();
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < text.size() && text[i] == '(') return true;
+    }
+    return false;
+}
+
+void appendCommon(std::string& out, std::string_view common) {
+    if (common.empty()) return;
+    out += "#line 1 1\n";
+    out += common;
+    if (common.back() != '\n') out += '\n';
+}
+
+} // namespace
+
+bool isShaderToySource(std::string_view fragment) {
+    return versionLineEnd(fragment) == std::string_view::npos && mentionsMainImage(fragment);
+}
+
+std::string prepareFragmentSource(std::string_view fragment, std::string_view common) {
+    std::string out;
+    if (isShaderToySource(fragment)) {
+        out.reserve(sizeof(kShaderToyPrelude) + common.size() + fragment.size() + 32);
+        out += kShaderToyPrelude;
+        appendCommon(out, common);
+        out += "#line 1 0\n";
+        out += fragment;
+        return out;
+    }
+    if (common.empty()) return std::string(fragment);
+    const size_t split = versionLineEnd(fragment);
+    if (split == std::string_view::npos) {
+        // No version line and no mainImage: the shared code simply comes first.
+        appendCommon(out, common);
+        out += "#line 1 0\n";
+        out += fragment;
+        return out;
+    }
+    out.reserve(fragment.size() + common.size() + 32);
+    out += fragment.substr(0, split);
+    // The lines up to and including the version line keep their numbers.
+    size_t versionLine = countLines(out);
+    if (out.back() != '\n') {
+        out += '\n';
+        ++versionLine;
+    }
+    appendCommon(out, common);
+    out += "#line " + std::to_string(versionLine + 1) + " 0\n";
+    out += fragment.substr(split);
+    return out;
+}
+
+} // namespace velmora

@@ -1,0 +1,30 @@
+#include "effects/show_inputs.h"
+
+#include <cstring>
+
+#include "gpu/texture.h"
+
+namespace velmora {
+
+ShowInputs& showInputs() {
+    static ShowInputs inputs;
+    return inputs;
+}
+
+GLuint requestMusicTexture() {
+    ShowInputs& inputs = showInputs();
+    if (inputs.musicTexture != 0) return inputs.musicTexture;
+    uint8_t silence[kMusicTextureWidth * kMusicTextureHeight];
+    std::memset(silence, 0, kMusicTextureWidth);
+    std::memset(silence + kMusicTextureWidth, 128, kMusicTextureWidth);
+    inputs.musicTexture = createR8Texture(silence, kMusicTextureWidth, kMusicTextureHeight);
+    return inputs.musicTexture;
+}
+
+void releaseShowInputs() {
+    ShowInputs& inputs = showInputs();
+    releaseTexture(inputs.musicTexture);
+    inputs = ShowInputs{};
+}
+
+} // namespace velmora

@@ -1,0 +1,83 @@
+// Which fragment sources are taken in the shader-toy form, and the text compiled for them.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "effects/shadertoy_source.h"
+
+namespace velmora {
+namespace {
+
+TEST(ShaderToySource, RecognisedOnlyWithoutVersionAndWithMainImage) {
+    struct Case {
+        const char* source;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }", true},
+        {"void mainImage (out vec4 c, in vec2 p) {}", true},
+        {"void\nmainImage\n(out vec4 c, in vec2 p) {}", true},
+        {"#version 330 core\nvoid mainImage(out vec4 c, in vec2 p) {}", false},
+        {"  #  version 330\nvoid mainImage(out vec4 c, in vec2 p) {}", false},
+        {"// #version is only named here\nvoid mainImage(out vec4 c, in vec2 p) {}", true},
+        {"#versioned_macro 1\nvoid mainImage(out vec4 c, in vec2 p) {}", true},
+        {"void main() { gl_FragColor = vec4(1.0); }", false},
+        {"void mymainImage(out vec4 c, in vec2 p) {}", false},
+        {"float mainImageScale = 2.0;", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(isShaderToySource(c.source), c.expected);
+    }
+}
+
+TEST(ShaderToySource, WrappedSourceKeepsTheAuthorsTextAndNumbering) {
+    const std::string author = "void mainImage(out vec4 c, in vec2 p) {\n    c = vec4(1.0);\n}\n";
+    const std::string wrapped = prepareFragmentSource(author, "");
+    EXPECT_EQ(wrapped.rfind("#version 330 core\n", 0), 0u);
+    // The author's text follows a #line that restarts the numbering at 1 in source string 0.
+    const std::string tail = "#line 1 0\n" + author;
+    ASSERT_GE(wrapped.size(), tail.size());
+    EXPECT_EQ(wrapped.substr(wrapped.size() - tail.size()), tail);
+    EXPECT_NE(wrapped.find("mainImage(color, gl_FragCoord.xy)"), std::string::npos);
+}
+
+TEST(ShaderToySource, SharedCodeComesFirstUnderItsOwnSourceNumber) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string expectedTail; // what the prepared text ends with
+    };
+    const std::string common = "float shared() { return 1.0; }";
+    const Case cases[] = {
+        {"shader-toy form", "void mainImage(out vec4 c, in vec2 p) { c = vec4(shared()); }",
+         "#line 1 1\n" + common +
+             "\n#line 1 0\nvoid mainImage(out vec4 c, in vec2 p) { c = "
+             "vec4(shared()); }"},
+        {"version on the first line",
+         "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(shared()); }\n",
+         "#version 330 core\n#line 1 1\n" + common +
+             "\n#line 2 0\nout vec4 o;\nvoid main() { o = vec4(shared()); }\n"},
+        {"version after a comment", "// header\n#version 330 core\nout vec4 o;\n",
+         "// header\n#version 330 core\n#line 1 1\n" + common + "\n#line 3 0\nout vec4 o;\n"},
+        {"version as the last line", "#version 330 core",
+         "#version 330 core\n#line 1 1\n" + common + "\n#line 2 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prepared = prepareFragmentSource(c.source, common);
+        ASSERT_GE(prepared.size(), c.expectedTail.size()) << prepared;
+        EXPECT_EQ(prepared.substr(prepared.size() - c.expectedTail.size()), c.expectedTail);
+    }
+}
+
+TEST(ShaderToySource, HandWrittenSourceWithoutSharedCodeIsUntouched) {
+    for (const char* source : {"#version 330 core\nvoid main() {}\n", "void main() {}", ""}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(prepareFragmentSource(source, ""), source);
+    }
+}
+
+} // namespace
+} // namespace velmora
