@@ -70,6 +70,7 @@ const char* usageText() {
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
            "                      [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
+           "       velmora-player --new DIR\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
@@ -93,7 +94,10 @@ const char* usageText() {
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
-           "one pass (10 s when its timeline has no length).\n";
+           "one pass (10 s when its timeline has no length). Frame N shows the show at\n"
+           "start + (N+1)/fps: the first frame step comes before the first draw.\n"
+           "\n"
+           "  --new DIR       write a starter show into DIR (new or empty) and exit\n";
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -123,6 +127,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         cl.action = CommandAction::Check;
         if (argc > 2) cl.configPath = argv[2];
         if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
+        return cl;
+    }
+    if (first == "--new") {
+        if (argc < 3 || *argv[2] == '\0') return failWith("Missing value for --new");
+        if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
+        cl.action = CommandAction::NewShow;
+        cl.newShowDir = argv[2];
         return cl;
     }
     if (first != "--export" && first != "--watch") return failWith("Unknown option: " + first);

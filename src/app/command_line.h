@@ -1,4 +1,5 @@
-// The player's command line: the configuration path, --help, --version, --check and the export
+// The player's command line: the configuration path, --help, --version, --check, --new and
+// the export
 // mode that renders a show headlessly to PNG frames. Parsing is pure; the caller prints and exits.
 #pragma once
 
@@ -29,14 +30,15 @@ struct ExportOptions {
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
 };
 
-enum class CommandAction { Play, Help, Version, Check, Error };
+enum class CommandAction { Play, Help, Version, Check, NewShow, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;
     std::string configPath = "config.json";
     ExportOptions exportOptions;
-    bool watch = false; // rebuild what changed on disk while the show plays
-    std::string error;  // the whole "[ERROR] ..." line, without its line feed
+    bool watch = false;     // rebuild what changed on disk while the show plays
+    std::string newShowDir; // --new DIR
+    std::string error;      // the whole "[ERROR] ..." line, without its line feed
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

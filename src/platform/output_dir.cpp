@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 #include "platform/fs.h"
 
@@ -13,6 +14,15 @@ namespace {
 
 bool isDirectory(const std::string& path) {
     return pathKind(path) == PathKind::Directory;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    out << in.rdbuf();
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 } // namespace
@@ -28,6 +38,25 @@ bool prepareOutputDirectory(const std::string& dir) {
         if (pos == std::string::npos) break;
     }
     return isDirectory(dir) && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
+    if (!prepareOutputDirectory(to)) {
+        failedPath = to;
+        return false;
+    }
+    for (const DirEntry& entry : listDirectory(from)) {
+        const std::string source = from + "/" + entry.name;
+        const std::string target = to + "/" + entry.name;
+        const PathKind kind = pathKind(source);
+        if (kind == PathKind::Directory) {
+            if (!copyDirectoryTree(source, target, failedPath)) return false;
+        } else if (kind == PathKind::File && !copyFile(source, target)) {
+            failedPath = target;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace velmora

@@ -23,6 +23,13 @@ TEST(CommandLine, PlayModeTakesFirstArgumentAsConfigAndIgnoresTheRest) {
     EXPECT_EQ(parse({"--version"}).action, CommandAction::Version);
 }
 
+TEST(CommandLine, NewTakesExactlyOneFolder) {
+    CommandLine cl = parse({"--new", "my show"});
+    EXPECT_EQ(cl.action, CommandAction::NewShow);
+    EXPECT_EQ(cl.newShowDir, "my show");
+    EXPECT_FALSE(cl.exportOptions.enabled);
+}
+
 TEST(CommandLine, ExportOptionsAreRead) {
     CommandLine cl =
         parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start", "12.5", "--frames",
@@ -114,6 +121,9 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--export", "d", "--frames", "2", "--duration", "1"},
          "[ERROR] --frames and --duration exclude each other"},
         {{"--export", "d", "a.json", "b.json"}, "[ERROR] Unexpected argument: b.json"},
+        {{"--new"}, "[ERROR] Missing value for --new"},
+        {{"--new", ""}, "[ERROR] Missing value for --new"},
+        {{"--new", "a", "b"}, "[ERROR] Unexpected argument: b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
