@@ -68,7 +68,7 @@ const char* usageText() {
     return "Usage: velmora-player [--watch] [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
-           "                      [CONFIG]\n"
+           "                      [--scale-text] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --new DIR\n"
            "       velmora-player --help | --version\n"
@@ -93,6 +93,8 @@ const char* usageText() {
            "  --duration S    stop after S seconds of show time\n"
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
+           "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
+           "                  height, so any --size shows the layout of the configured size\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
            "one pass (10 s when its timeline has no length). Frame N shows the show at\n"
            "start + (N+1)/fps: the first frame step comes before the first draw.\n"
@@ -153,6 +155,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (haveConfig) return failWith("Unexpected argument: " + arg);
             cl.configPath = arg;
             haveConfig = true;
+            continue;
+        }
+        if (arg == "--scale-text") {
+            ex.scaleText = true;
             continue;
         }
         const bool known = arg == "--export" || arg == "--fps" || arg == "--size" ||

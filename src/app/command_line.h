@@ -28,6 +28,9 @@ struct ExportOptions {
     int32_t frames = 0;            // 0: no frame bound
     float duration = 0.0f;         // 0: no time bound
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
+    // Text lengths in pixels of the configured size, scaled to the render size, so a preview
+    // or a 4K render shows the same layout.
+    bool scaleText = false;
 };
 
 enum class CommandAction { Play, Help, Version, Check, NewShow, Error };

@@ -62,6 +62,12 @@ bool writeExportFrame(FrameExport& session, int32_t width, int32_t height) {
     return true;
 }
 
+float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_t configHeight) {
+    if (!options.enabled || !options.scaleText || renderHeight <= 0 || configHeight <= 0)
+        return 1.0f;
+    return static_cast<float>(renderHeight) / static_cast<float>(configHeight);
+}
+
 void printExportSummary(const FrameExport& session) {
     const double seconds = clockSeconds(session.startTicks, clockTicks());
     const double fps = seconds > 0.0 ? session.written / seconds : 0.0;

@@ -48,4 +48,8 @@ bool writeExportFrame(FrameExport& session, int32_t width, int32_t height);
 
 void printExportSummary(const FrameExport& session);
 
+// Render pixels per pixel of the text effects: render height / configured height with
+// --scale-text, else 1.
+float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_t configHeight);
+
 } // namespace velmora

@@ -182,6 +182,7 @@ int runPlayer(const CommandLine& commandLine) {
     p.state.running = true;
     p.state.exitReason.clear();
     if (!openDisplay(p)) return 1;
+    p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);
     if (!loadGlFunctions(glProcAddress)) {
         std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
         destroyPlayerWindow(p.window);
