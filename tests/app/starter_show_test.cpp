@@ -98,5 +98,29 @@ TEST(StarterShow, FillsAnEmptyFolder) {
               readWhole(std::string(VELMORA_SOURCE_DIR) + "/templates/starter/config.json"));
 }
 
+// The author's road after packing: an edit of a loose shader is not played, and the log says so.
+TEST(StarterShow, EditsHiddenByItsPackAreReported) {
+    const std::string dir = makeTempDir("packed-starter") + "/show";
+    ASSERT_EQ(runPlayer({"--new", dir}).exitCode, 0);
+    const PlayerRun pak =
+        runProgram(VELMORA_PAK, {"create", dir + "/shaders.pak", dir + "/assets/shaders"});
+    ASSERT_EQ(pak.exitCode, 0) << pak.joined();
+    const std::vector<std::string> args = {"--export", makeTempDir("frames"), "--frames", "1",
+                                           dir + "/config.json"};
+    const PlayerRun fresh = runPlayer(args);
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.joined();
+    EXPECT_EQ(fresh.countPrefix("[SHADERPACK] "), 1) << fresh.joined(); // the "Loaded" line
+
+    const std::string shader = dir + "/assets/shaders/first/First.frag";
+    writeFile(shader, readWhole(shader) + "// edited\n");
+    // The edit must be newer than the pack even on a file system with coarse times.
+    ASSERT_EQ(runProgram("touch", {"-d", "+1 minute", shader}).exitCode, 0);
+    const PlayerRun edited = runPlayer(args);
+    EXPECT_TRUE(edited.hasLine("[SHADERPACK] 1 loose shader file(s) newer than the pack are not "
+                               "played, the pack's copies are; first: " +
+                               shader))
+        << edited.joined();
+}
+
 } // namespace
 } // namespace velmora::test
