@@ -68,7 +68,7 @@ const char* usageText() {
     return "Usage: velmora-player [--watch] [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
-           "                      [--scale-text] [CONFIG]\n"
+           "                      [--scale-text] [--strict] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --new DIR\n"
            "       velmora-player --help | --version\n"
@@ -95,6 +95,8 @@ const char* usageText() {
            "                  S seconds; repeatable\n"
            "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
            "                  height, so any --size shows the layout of the configured size\n"
+           "  --strict        stop before the first frame, exit code 1, when loading printed an\n"
+           "                  [ERROR], [SKIP] or [WARN] line\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
            "one pass (10 s when its timeline has no length). Frame N shows the show at\n"
            "start + (N+1)/fps: the first frame step comes before the first draw.\n"
@@ -157,8 +159,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             haveConfig = true;
             continue;
         }
-        if (arg == "--scale-text") {
-            ex.scaleText = true;
+        if (arg == "--scale-text" || arg == "--strict") {
+            (arg == "--strict" ? ex.strict : ex.scaleText) = true;
             continue;
         }
         const bool known = arg == "--export" || arg == "--fps" || arg == "--size" ||

@@ -31,6 +31,9 @@ struct ExportOptions {
     // Text lengths in pixels of the configured size, scaled to the render size, so a preview
     // or a 4K render shows the same layout.
     bool scaleText = false;
+    // Any "[ERROR]", "[SKIP]" or "[WARN]" line while loading stops the run before its first
+    // frame with exit code 1.
+    bool strict = false;
 };
 
 enum class CommandAction { Play, Help, Version, Check, NewShow, Error };

@@ -27,7 +27,12 @@ struct FrameExport {
     uint64_t startTicks = 0;
     uint64_t lastReportTicks = 0;
     bool failed = false;
+    int32_t problemLines = 0; // "[ERROR]", "[SKIP]" and "[WARN]" lines so far (--strict)
 };
+
+// Whether a printed line reports a problem --strict stops for: it begins, after the indent of
+// the loading log, with "[ERROR]", "[SKIP]" or "[WARN]".
+bool isProblemLine(const char* line, size_t length);
 
 // The keys due in the pump of frame `frameIndex`: those whose time is at most frameIndex / fps.
 // Returns the index of the first key still pending.

@@ -33,6 +33,17 @@ void finishFrame(Player& player) {
         requestExit(player.state, "export end");
 }
 
+bool stopForLoadingProblems(Player& player) {
+    FrameExport& ex = player.exporter;
+    if (!ex.active || !ex.options.strict || ex.problemLines == 0) return false;
+    std::printf("[ERROR] --strict: %d [ERROR]/[SKIP]/[WARN] line(s) while loading; no frame "
+                "rendered\n",
+                ex.problemLines);
+    ex.failed = true;
+    requestExit(player.state, "strict");
+    return true;
+}
+
 namespace {
 
 // Applies a pending scene step and seek to the clock; returns the new time.
@@ -162,6 +173,7 @@ void runLegacyLoop(Player& player) {
     size_t index = 0;
     float sceneClock = 0.0f;
     loadScene(player.timeline, sceneClock, player.config, index);
+    if (stopForLoadingProblems(player)) return;
     float duration = sceneDuration(player.config, index);
     for (;;) {
         pumpEvents(player);

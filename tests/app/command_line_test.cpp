@@ -48,6 +48,17 @@ TEST(CommandLine, ExportOptionsAreRead) {
     ASSERT_EQ(ex.keys.size(), 2u);
     EXPECT_EQ(ex.keys[0].key, KeyCode::Escape); // ordered by time
     EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
+    EXPECT_FALSE(ex.scaleText);
+    EXPECT_FALSE(ex.strict);
+}
+
+TEST(CommandLine, ExportFlagsTakeNoValue) {
+    CommandLine cl = parse({"--export", "out", "--strict", "--scale-text", "show/config.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.exportOptions.scaleText);
+    EXPECT_TRUE(cl.exportOptions.strict);
+    EXPECT_EQ(cl.configPath, "show/config.json");
+    EXPECT_EQ(parse({"--scale-text"}).action, CommandAction::Error);
 }
 
 TEST(CommandLine, WatchPlaysOrExports) {
