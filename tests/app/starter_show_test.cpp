@@ -103,7 +103,7 @@ TEST(StarterShow, EditsHiddenByItsPackAreReported) {
     const std::string dir = makeTempDir("packed-starter") + "/show";
     ASSERT_EQ(runPlayer({"--new", dir}).exitCode, 0);
     const PlayerRun pak =
-        runProgram(VELMORA_PAK, {"create", dir + "/shaders.pak", dir + "/assets/shaders"});
+        runProgram(VELMORA_PAK, {"create", dir + "/runtime/shaders.pak", dir + "/assets/shaders"});
     ASSERT_EQ(pak.exitCode, 0) << pak.joined();
     const std::vector<std::string> args = {"--export", makeTempDir("frames"), "--frames", "1",
                                            dir + "/config.json"};
