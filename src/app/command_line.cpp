@@ -68,9 +68,10 @@ const char* usageText() {
     return "Usage: velmora-player [--watch] [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
-           "                      [CONFIG]\n"
+           "                      [--scale-text] [--strict] [CONFIG]\n"
            "       velmora-player --video FILE [--crf N] [--overwrite] [export options] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
+           "       velmora-player --new DIR\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
@@ -93,8 +94,13 @@ const char* usageText() {
            "  --duration S    stop after S seconds of show time\n"
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
            "                  S seconds; repeatable\n"
+           "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
+           "                  height, so any --size shows the layout of the configured size\n"
+           "  --strict        stop before the first frame, exit code 1, when loading printed an\n"
+           "                  [ERROR], [SKIP] or [WARN] line\n"
            "Without a bound the export ends where the show ends; a looping show ends after\n"
-           "one pass (10 s when its timeline has no length).\n"
+           "one pass (10 s when its timeline has no length). Frame N shows the show at\n"
+           "start + (N+1)/fps: the first frame step comes before the first draw.\n"
            "\n"
            "Video export renders the same frames into one video file with the show's music,\n"
            "placed as the player plays it: .mp4, .mov, .mkv (H.264 and AAC) or .webm (VP9\n"
@@ -102,7 +108,9 @@ const char* usageText() {
            "  --video FILE    the video file, written under a temporary name and renamed\n"
            "  --crf N         quality, lower is better: H.264 0-51 (default 18), VP9 0-63\n"
            "                  (default 24)\n"
-           "  --overwrite     replace FILE when it exists\n";
+           "  --overwrite     replace FILE when it exists\n"
+           "\n"
+           "  --new DIR       write a starter show into DIR (new or empty) and exit\n";
 }
 
 const std::string& exportTarget(const ExportOptions& options) {
@@ -138,6 +146,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
         return cl;
     }
+    if (first == "--new") {
+        if (argc < 3 || *argv[2] == '\0') return failWith("Missing value for --new");
+        if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
+        cl.action = CommandAction::NewShow;
+        cl.newShowDir = argv[2];
+        return cl;
+    }
     if (first != "--export" && first != "--video" && first != "--watch")
         return failWith("Unknown option: " + first);
 
@@ -158,8 +173,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             haveConfig = true;
             continue;
         }
-        if (arg == "--overwrite") {
-            ex.overwrite = true;
+        if (arg == "--overwrite" || arg == "--scale-text" || arg == "--strict") {
+            (arg == "--overwrite" ? ex.overwrite
+             : arg == "--strict"  ? ex.strict
+                                  : ex.scaleText) = true;
             continue;
         }
         const bool known = arg == "--export" || arg == "--video" || arg == "--fps" ||

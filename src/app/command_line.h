@@ -1,5 +1,5 @@
-// The player's command line: the configuration path, --help, --version, --check and the export
-// mode that renders a show headlessly to PNG frames or to one video file with the music.
+// The player's command line: the configuration path, --help, --version, --check, --new and the
+// export mode that renders a show headlessly to PNG frames or to one video file with the music.
 // Parsing is pure; the caller prints and exits.
 #pragma once
 
@@ -35,19 +35,26 @@ struct ExportOptions {
     int32_t frames = 0;            // 0: no frame bound
     float duration = 0.0f;         // 0: no time bound
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
+    // Text lengths in pixels of the configured size, scaled to the render size, so a preview
+    // or a 4K render shows the same layout.
+    bool scaleText = false;
+    // Any "[ERROR]", "[SKIP]" or "[WARN]" line while loading stops the run before its first
+    // frame with exit code 1.
+    bool strict = false;
 };
 
 // Where the export goes, for messages: the video file or the frames' folder.
 const std::string& exportTarget(const ExportOptions& options);
 
-enum class CommandAction { Play, Help, Version, Check, Error };
+enum class CommandAction { Play, Help, Version, Check, NewShow, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;
     std::string configPath = "config.json";
     ExportOptions exportOptions;
-    bool watch = false; // rebuild what changed on disk while the show plays
-    std::string error;  // the whole "[ERROR] ..." line, without its line feed
+    bool watch = false;     // rebuild what changed on disk while the show plays
+    std::string newShowDir; // --new DIR
+    std::string error;      // the whole "[ERROR] ..." line, without its line feed
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

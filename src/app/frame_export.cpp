@@ -1,6 +1,7 @@
 #include "app/frame_export.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "gpu/readback.h"
 #include "platform/clock.h"
@@ -160,6 +161,22 @@ bool finishFrameExport(FrameExport& session) {
         return false;
     }
     return true;
+}
+
+bool isProblemLine(const char* line, size_t length) {
+    size_t i = 0;
+    while (i < length && line[i] == ' ') ++i;
+    const std::string_view rest(line + i, length - i);
+    for (const char* tag : {"[ERROR]", "[SKIP]", "[WARN]"}) {
+        if (rest.rfind(tag, 0) == 0) return true;
+    }
+    return false;
+}
+
+float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_t configHeight) {
+    if (!options.enabled || !options.scaleText || renderHeight <= 0 || configHeight <= 0)
+        return 1.0f;
+    return static_cast<float>(renderHeight) / static_cast<float>(configHeight);
 }
 
 void printExportSummary(const FrameExport& session) {

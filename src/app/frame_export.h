@@ -50,7 +50,12 @@ struct FrameExport {
     FrameTag tags[kMaxReadbackDepth];
     ExportSink sink;
     ExportPipeline pipeline;
+    int32_t problemLines = 0; // "[ERROR]", "[SKIP]" and "[WARN]" lines so far (--strict)
 };
+
+// Whether a printed line reports a problem --strict stops for: it begins, after the indent of
+// the loading log, with "[ERROR]", "[SKIP]" or "[WARN]".
+bool isProblemLine(const char* line, size_t length);
 
 // The keys due in the pump of frame `frameIndex`: those whose time is at most frameIndex / fps.
 // Returns the index of the first key still pending.
@@ -84,5 +89,9 @@ bool writeExportFrame(FrameExport& session);
 bool finishFrameExport(FrameExport& session);
 
 void printExportSummary(const FrameExport& session);
+
+// Render pixels per pixel of the text effects: render height / configured height with
+// --scale-text, else 1.
+float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_t configHeight);
 
 } // namespace velmora

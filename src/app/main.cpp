@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/player.h"
 #include "app/show_check.h"
+#include "app/starter.h"
 #include "platform/output_dir.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     case CommandAction::Error:
         std::printf("%s\n%s", cl.error.c_str(), usageText());
         return 1;
+    case CommandAction::NewShow:
+        return createStarterShow(cl.newShowDir);
     case CommandAction::Play:
         break;
     }

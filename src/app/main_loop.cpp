@@ -97,6 +97,17 @@ void stopMusic(Player& player) {
     player.audio.stop();
 }
 
+bool stopForLoadingProblems(Player& player) {
+    FrameExport& ex = player.exporter;
+    if (!ex.active || !ex.options.strict || ex.problemLines == 0) return false;
+    std::printf("[ERROR] --strict: %d [ERROR]/[SKIP]/[WARN] line(s) while loading; no frame "
+                "rendered\n",
+                ex.problemLines);
+    ex.failed = true;
+    requestExit(player.state, "strict");
+    return true;
+}
+
 namespace {
 
 // Applies a pending scene step and seek to the clock; returns the new time.
@@ -230,6 +241,7 @@ void runLegacyLoop(Player& player) {
     float showTime = 0.0f; // the music plays from 0 and is never re-positioned
     loadScene(player.timeline, sceneClock, player.config, index);
     prepareMusicChannel(player);
+    if (stopForLoadingProblems(player)) return;
     float duration = sceneDuration(player.config, index);
     for (;;) {
         pumpEvents(player);

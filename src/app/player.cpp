@@ -10,6 +10,7 @@
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/output_watch.h"
 #include "resources/locator.h"
 #include "text/bitmap_font.h"
 
@@ -97,6 +98,8 @@ void startNative(Player& p) {
     buildNativeShow(p);
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
+    if (p.exporter.active) startExport(p, start);
+    if (stopForLoadingProblems(p)) return;
     if (p.audioAvailable) {
         // A WAV file is held as samples rather than streamed; either way the music is open.
         const bool musicOpen = p.audio.stream != nullptr || p.audio.samples != nullptr;
@@ -109,7 +112,6 @@ void startNative(Player& p) {
                         audioDuration);
     }
     std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
-    if (p.exporter.active) startExport(p, start);
     if (p.watchRequested) startShowWatch(p);
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
@@ -148,6 +150,10 @@ void shutDown(Player& p) {
     std::printf("[DONE]\n");
 }
 
+void countProblemLine(const char* line, size_t length, void* exporter) {
+    if (isProblemLine(line, length)) ++static_cast<FrameExport*>(exporter)->problemLines;
+}
+
 } // namespace
 
 void openAudio(Player& p) {
@@ -183,6 +189,11 @@ int runPlayer(const CommandLine& commandLine) {
     p.exporter.active = commandLine.exportOptions.enabled;
     p.exporter.options = commandLine.exportOptions;
     const std::string& path = commandLine.configPath;
+    if (p.exporter.active && p.exporter.options.strict &&
+        !startOutputWatch(countProblemLine, &p.exporter)) {
+        std::printf("[ERROR] --strict cannot watch the output of this system\n");
+        return 1;
+    }
 
     // Linux has no process-wide DPI switch; the line keeps the log's shape.
     std::printf("[WIN] DPI awareness: default (not elevated)\n");
@@ -201,6 +212,7 @@ int runPlayer(const CommandLine& commandLine) {
     p.state.running = true;
     p.state.exitReason.clear();
     if (!openDisplay(p)) return 1;
+    p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);
     if (!loadGlFunctions(glProcAddress)) {
         std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
         destroyPlayerWindow(p.window);

@@ -99,6 +99,9 @@ float applyShowChanges(Player& player, float t, const std::vector<std::string>& 
 void refreshShowWatch(Player& player);
 // Stops the watch and frees the error overlay.
 void stopShowWatch(Player& player);
+// --strict: when loading printed a problem line, prints why, asks the loop to stop with exit code
+// 1 and returns true; the first frame is then never drawn.
+bool stopForLoadingProblems(Player& player);
 
 // Starts the music at timeline time t (see AudioPlayer::playFrom); an export also lays it under
 // its video from the next frame on.

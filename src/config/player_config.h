@@ -45,6 +45,9 @@ struct PlayerConfig {
     std::unordered_map<std::string, TransitionSpec> transitions;
     std::vector<SceneDef> scenes;
     std::vector<TimelineEntry> entries;
+    // Not read from the file: render pixels per pixel of the text effects, which the player sets
+    // for the run (--scale-text). 1 keeps text in pixels of the drawable.
+    float textScale = 1.0f;
 };
 
 // Never fails: an unreadable file logs its line and yields the defaults with no scenes or entries.

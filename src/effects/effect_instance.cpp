@@ -315,6 +315,14 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     drawFullscreenQuad();
 }
 
+void setTextScale(EffectInstance& instance, float textScale) {
+    instance.bitmapText.textScale = textScale;
+    instance.kineticText.textScale = textScale;
+    instance.lowerThird.textScale = textScale;
+    instance.shapeText.textScale = textScale;
+    for (EffectInstance& child : instance.composite.children) setTextScale(child, textScale);
+}
+
 void releaseEffectInstance(EffectInstance& instance) {
     // First, so that a chain's placeholder program is cleared before programs are deleted.
     releaseComposite(instance);

@@ -100,6 +100,10 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                   const InputTexture* input);
 
+// Sets the render pixels per pixel of every text effect in the instance, composite children
+// included (see layoutExtent).
+void setTextScale(EffectInstance& instance, float textScale);
+
 // Frees every GL object the instance owns and returns it to the default state. Channel pictures
 // belong to the texture cache and are left alone.
 void releaseEffectInstance(EffectInstance& instance);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -89,6 +91,15 @@ std::string currentDirectory() {
         if (errno != ERANGE || buffer.size() >= 65536) return std::string();
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string executableDirectory() {
+    // SDL knows how each system names the running program; it needs no initialisation for this.
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return std::string();
+    std::string dir = base;
+    SDL_free(base);
+    return dir;
 }
 
 std::string resolvePathCase(const std::string& path) {

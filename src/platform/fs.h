@@ -46,6 +46,9 @@ std::vector<DirEntry> listDirectory(const std::string& dir);
 // The process's current directory; empty when it cannot be determined.
 std::string currentDirectory();
 
+// The folder of the running executable, ending in '/'; empty when it cannot be determined.
+std::string executableDirectory();
+
 // The path as it exists on disk: unchanged when it exists as written; otherwise each component
 // that does not exist as written is replaced by the first entry of its directory, in sorted order,
 // that equals it ignoring ASCII letter case. Unchanged when some component matches nothing.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "platform/fs.h"
 
@@ -21,6 +22,15 @@ std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    out << in.rdbuf();
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 } // namespace
@@ -72,6 +82,25 @@ bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool ove
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
         return false;
+    }
+    return true;
+}
+
+bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
+    if (!prepareOutputDirectory(to)) {
+        failedPath = to;
+        return false;
+    }
+    for (const DirEntry& entry : listDirectory(from)) {
+        const std::string source = from + "/" + entry.name;
+        const std::string target = to + "/" + entry.name;
+        const PathKind kind = pathKind(source);
+        if (kind == PathKind::Directory) {
+            if (!copyDirectoryTree(source, target, failedPath)) return false;
+        } else if (kind == PathKind::File && !copyFile(source, target)) {
+            failedPath = target;
+            return false;
+        }
     }
     return true;
 }

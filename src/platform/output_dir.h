@@ -1,6 +1,6 @@
 // The places the player writes to the file system: the folder that export mode fills with
-// frames, and the video file of a video export with its temporary name. Everything else the
-// player does is reading.
+// frames, the video file of a video export with its temporary name, and the folder a new
+// starter show is copied into. Everything else the player does is reading.
 #pragma once
 
 #include <string>
@@ -25,5 +25,10 @@ bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool ove
 
 // Deletes a file when it exists; nothing else.
 void removeFileIfPresent(const std::string& path);
+
+// Copies the regular files and folders under `from` into `to` (created when missing), keeping
+// their relative paths; anything else (links to nowhere, devices) is left out. False on the first
+// folder or file that cannot be made, with its path in `failedPath`.
+bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath);
 
 } // namespace velmora

@@ -1,10 +1,12 @@
 #include "resources/shader_pack.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "platform/fs.h"
 #include "resources/locator.h"
 
 namespace velmora {
@@ -150,6 +152,26 @@ bool writePackBytes(const std::vector<PackEntry>& entries, std::vector<uint8_t>&
     return true;
 }
 
+std::vector<std::string> newerShadowedFiles(const ShaderPack& pack, const std::string& packPath,
+                                            const std::vector<std::string>& shaderFolders) {
+    std::vector<std::string> newer;
+    const FileStamp packStamp = fileStamp(packPath);
+    if (!packStamp.exists) return newer;
+    for (const auto& item : pack) {
+        for (const std::string& folder : shaderFolders) {
+            const std::string loose =
+                resolvePathCase(joinPath(folder, toNativeSeparators(item.first)));
+            // A copy that merely got a new time (a checkout, a plain cp) loses no edit.
+            const FileStamp stamp = fileStamp(loose);
+            if (stamp.exists && stamp.modifiedNs > packStamp.modifiedNs &&
+                readTextFile(loose) != item.second)
+                newer.push_back(loose);
+        }
+    }
+    std::sort(newer.begin(), newer.end());
+    return newer;
+}
+
 const ShaderPack& shaderPack() {
     return packStorage();
 }
@@ -197,10 +219,21 @@ void initShaderPack(const std::string& baseDir) {
     if (packInitialised()) return;
     const ShaderPackLoad load = loadShaderPack(baseDir);
     if (load.path.empty()) return;
-    if (load.invalid)
+    if (load.invalid) {
         std::printf("[SHADERPACK] Invalid pack: %s\n", load.path.c_str());
-    else
-        std::printf("[SHADERPACK] Loaded %d shaders from %s\n", load.count, load.path.c_str());
+        return;
+    }
+    std::printf("[SHADERPACK] Loaded %d shaders from %s\n", load.count, load.path.c_str());
+    // An author who edits a loose shader after packing would otherwise watch the old one.
+    const std::string shaders = joinPath("assets", "shaders");
+    const std::vector<std::string> newer = newerShadowedFiles(
+        shaderPack(), load.path,
+        {joinPath(joinPath(baseDir, "DemoSceneResources"), shaders), joinPath(baseDir, shaders)});
+    if (!newer.empty()) {
+        std::printf("[SHADERPACK] %d loose shader file(s) newer than the pack are not played, "
+                    "the pack's copies are; first: %s\n",
+                    static_cast<int>(newer.size()), newer.front().c_str());
+    }
 }
 
 void forgetShaderPack() {

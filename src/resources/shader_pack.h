@@ -22,7 +22,8 @@ namespace velmora {
 using ShaderPack = std::unordered_map<std::string, std::string>;
 
 // Acts on its first call only: sets the two shader roots and loads the first pack found.
-// Logs "[SHADERPACK] Invalid pack: ..." or "[SHADERPACK] Loaded N shaders from ...".
+// Logs "[SHADERPACK] Invalid pack: ..." or "[SHADERPACK] Loaded N shaders from ...", and then
+// one line when loose shader files newer than the pack are hidden by it.
 void initShaderPack(const std::string& baseDir);
 
 // What a load found: the pack file read (empty when there is none), whether it was refused, and
@@ -36,6 +37,12 @@ struct ShaderPackLoad {
 ShaderPackLoad loadShaderPack(const std::string& baseDir);
 // Makes the next initShaderPack load the pack again (a show reloaded from its files).
 void forgetShaderPack();
+// The loose shader files that `pack` hides and that were changed after the pack file was written:
+// for every key, the file of that relative path under each of the shader folders (disk only,
+// letter case resolved) whose modification time is later than the pack's and whose text differs
+// from the packed one. Sorted.
+std::vector<std::string> newerShadowedFiles(const ShaderPack& pack, const std::string& packPath,
+                                            const std::vector<std::string>& shaderFolders);
 
 const ShaderPack& shaderPack();
 // The normalised shader roots (lowercase, '/'-separated, ending in '/'); empty before init.

@@ -72,9 +72,12 @@ void applyBitmapTextUniforms(const BitmapTextParams& state, GLuint program, int3
         gl.glUniform4f(loc, state.bgColor[0], state.bgColor[1], state.bgColor[2], state.bgColor[3]);
     }
     loc = uniformLocation(program, "uTextPos");
-    if (loc >= 0) gl.glUniform2f(loc, state.textPosX, state.textPosY);
+    // The shader works in render pixels, so the position and the size of a font pixel are
+    // scaled here; spacings are counted in font pixels and follow.
+    if (loc >= 0)
+        gl.glUniform2f(loc, state.textPosX * state.textScale, state.textPosY * state.textScale);
     loc = uniformLocation(program, "uScale");
-    if (loc >= 0) gl.glUniform1f(loc, state.scale);
+    if (loc >= 0) gl.glUniform1f(loc, state.scale * state.textScale);
     loc = uniformLocation(program, "uSpacing");
     if (loc >= 0) gl.glUniform1f(loc, state.spacing);
     loc = uniformLocation(program, "uLineSpacing");

@@ -27,6 +27,7 @@ struct BitmapTextParams {
     float scale = 8.0f;
     float spacing = 1.0f;
     float lineSpacing = 1.2f;
+    float textScale = 1.0f; // render pixels per layout pixel
 };
 
 // Reads the effect's params; a params value that is not an object keeps every default.

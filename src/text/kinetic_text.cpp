@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gpu/uniforms.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -33,8 +34,9 @@ void drawKineticText(KineticTextState& state, GLuint program, float time, int32_
                      int32_t height) {
     state.time = time;
     if (program == 0 || state.font.texture == 0 || state.vertexStore.vertexArray == 0) return;
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
+    // Laid out in layout pixels; iResolution below maps them onto the whole render.
+    const float w = layoutExtent(width, state.textScale);
+    const float h = layoutExtent(height, state.textScale);
     buildKineticQuads(state, w, h);
     if (state.mainCount == 0 && state.glowCount == 0) return;
 

@@ -80,6 +80,7 @@ struct KineticTextState {
     int32_t mainCount = 0;
     int32_t glowCount = 0;
     float time = 0.0f;
+    float textScale = 1.0f; // render pixels per layout pixel
 };
 
 // Per-glyph glitch offsets: pixels (gx, gy), texture shift (su, sv) and an alpha factor.

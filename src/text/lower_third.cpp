@@ -6,6 +6,7 @@
 
 #include "gpu/uniforms.h"
 #include "text/credit_roll.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -103,7 +104,9 @@ void drawLowerThird(LowerThirdState& state, GLuint program, float time, float du
     state.time = time;
     state.duration = duration;
     if (state.font.texture == 0 || program == 0 || state.vertexStore.vertexArray == 0) return;
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // Laid out in layout pixels; iResolution below maps them onto the whole render.
+    const float w = layoutExtent(width, state.textScale);
+    const float h = layoutExtent(height, state.textScale);
     if (state.params.creditRoll) {
         buildCreditRoll(state.params, state.font, time, duration, w, h, state.vertices);
     } else {

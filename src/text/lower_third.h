@@ -28,8 +28,9 @@ struct LowerThirdState {
     ColorFont font;
     VertexStore vertexStore;
     std::vector<PanelVertex> vertices;
-    float time = 0.0f;     // local time of the last frame, seconds
-    float duration = 5.0f; // the entry's duration, seconds
+    float time = 0.0f;      // local time of the last frame, seconds
+    float duration = 5.0f;  // the entry's duration, seconds
+    float textScale = 1.0f; // render pixels per layout pixel
 };
 
 // Rebuilds `out` with the lower third at local time t in a W x H viewport (keeps capacity).

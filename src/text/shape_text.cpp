@@ -80,9 +80,8 @@ bool rasterizeSvgShape(const ShapeTextParams& params, const std::string& baseDir
     return true;
 }
 
-ShapeTextFrame shapeTextFrame(const ShapeTextState& state, float t, int32_t width, int32_t height) {
+ShapeTextFrame shapeTextFrame(const ShapeTextState& state, float t, float viewW, float viewH) {
     const ShapeTextParams& p = state.params;
-    const float viewW = static_cast<float>(width), viewH = static_cast<float>(height);
     ShapeTextFrame frame;
     float w = (p.width >= 0.0f && p.width <= 1.0f) ? p.width * viewW : p.width;
     float h = 0.0f;
@@ -141,12 +140,15 @@ void drawShapeText(ShapeTextState& state, GLuint program, float time, int32_t wi
     state.time = time;
     if (program == 0 || state.maskTexture == 0) return;
     const ShapeTextParams& p = state.params;
-    const ShapeTextFrame frame = shapeTextFrame(state, time, width, height);
+    // Placed in layout pixels; iResolution below maps them onto the whole render.
+    const float w = layoutExtent(width, state.textScale);
+    const float h = layoutExtent(height, state.textScale);
+    const ShapeTextFrame frame = shapeTextFrame(state, time, w, h);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, frame.alphaBlend ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     gl.glUseProgram(program);
-    setUniformVec2(program, "iResolution", static_cast<float>(width), static_cast<float>(height));
+    setUniformVec2(program, "iResolution", w, h);
     setUniformVec4(program, "uRect", frame.rectX, frame.rectY, frame.rectW, frame.rectH);
     setUniformFloat(program, "uRotation", frame.rotation);
     setUniformFloat(program, "uTime", time);

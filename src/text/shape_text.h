@@ -64,7 +64,8 @@ struct ShapeTextState {
     float maskAspect = 1.0f;
     GLuint maskTexture = 0;
     VertexStore vertexStore;
-    float time = 0.0f; // local time of the last frame, seconds
+    float time = 0.0f;      // local time of the last frame, seconds
+    float textScale = 1.0f; // render pixels per layout pixel
 };
 
 // The per-frame values of the shader, computed without GL.
@@ -77,7 +78,7 @@ struct ShapeTextFrame {
     bool alphaBlend = false; // normal blending instead of additive
 };
 
-ShapeTextFrame shapeTextFrame(const ShapeTextState& state, float t, int32_t width, int32_t height);
+ShapeTextFrame shapeTextFrame(const ShapeTextState& state, float t, float viewW, float viewH);
 
 // Parses the params, rasterises the SVG and creates the mask texture and the quad. False when
 // the SVG is missing, empty or has no usable outline: nothing is left to release then, and the

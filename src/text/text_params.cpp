@@ -16,6 +16,11 @@ bool readBoolParam(const JsonValue& params, const char* key, bool fallback) {
     return jsonBool(jsonGet(params, key), fallback);
 }
 
+float layoutExtent(int32_t renderPixels, float textScale) {
+    const float pixels = static_cast<float>(renderPixels);
+    return textScale > 0.0f ? pixels / textScale : pixels;
+}
+
 float atLeast(float value, float minimum) {
     return value > minimum ? value : minimum;
 }

@@ -5,6 +5,7 @@
 // Does not: read or parse the files it finds, or log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "config/json.h"
@@ -16,6 +17,11 @@ namespace velmora {
 float readFloatParam(const JsonValue& params, const char* key, float fallback);
 std::string readStringParam(const JsonValue& params, const char* key, const std::string& fallback);
 bool readBoolParam(const JsonValue& params, const char* key, bool fallback);
+
+// The length of a render extent in layout pixels. A text effect lays itself out in pixels of a
+// viewport of that size; textScale (render pixels per layout pixel, 1 unless --scale-text asks
+// otherwise) then stretches every one of its pixel lengths alike when drawn.
+float layoutExtent(int32_t renderPixels, float textScale);
 
 // The value when it is greater than `minimum`, else the minimum: a NaN becomes the minimum too.
 float atLeast(float value, float minimum);

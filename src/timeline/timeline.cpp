@@ -16,7 +16,8 @@ const char* orNone(const std::string& text) {
 
 // Builds one entry after its "[LOAD]" line has been printed and keeps it when its program
 // linked; a failed instance is released on the spot (a composite may already own objects).
-bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t source) {
+bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t source,
+                float textScale) {
     EffectInstance instance = createEffectInstance(entry);
     if (instance.program == 0) {
         std::printf("  [SKIP] %s (shader failed)\n", entry.type.c_str());
@@ -24,6 +25,7 @@ bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t sou
         return false;
     }
     std::printf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
+    setTextScale(instance, textScale);
     timeline.push_back(LoadedEntry{std::move(instance), entry, source});
     return true;
 }
@@ -48,7 +50,7 @@ void loadTimeline(LoadedTimeline& timeline, const PlayerConfig& config) {
         const TimelineEntry& entry = config.entries[i];
         if (skipCpuOnly(entry)) continue;
         printLoadLine(entry);
-        buildEntry(timeline, entry, i);
+        buildEntry(timeline, entry, i, config.textScale);
     }
 }
 
@@ -66,7 +68,7 @@ int32_t rebuildEntries(LoadedTimeline& timeline, const PlayerConfig& config,
             continue;
         }
         printLoadLine(config.entries[i]);
-        if (buildEntry(next, config.entries[i], i)) {
+        if (buildEntry(next, config.entries[i], i, config.textScale)) {
             ++built;
             if (previous) releaseInstance(previous->instance);
             continue;
@@ -93,7 +95,7 @@ void loadScene(LoadedTimeline& timeline, float& sceneClock, const PlayerConfig& 
         if (skipCpuOnly(entry)) continue;
         std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
                     orNone(entry.fragmentPath));
-        buildEntry(timeline, entry, timeline.size());
+        buildEntry(timeline, entry, timeline.size(), config.textScale);
     }
 }
 

@@ -23,6 +23,13 @@ TEST(CommandLine, PlayModeTakesFirstArgumentAsConfigAndIgnoresTheRest) {
     EXPECT_EQ(parse({"--version"}).action, CommandAction::Version);
 }
 
+TEST(CommandLine, NewTakesExactlyOneFolder) {
+    CommandLine cl = parse({"--new", "my show"});
+    EXPECT_EQ(cl.action, CommandAction::NewShow);
+    EXPECT_EQ(cl.newShowDir, "my show");
+    EXPECT_FALSE(cl.exportOptions.enabled);
+}
+
 TEST(CommandLine, ExportOptionsAreRead) {
     CommandLine cl =
         parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start", "12.5", "--frames",
@@ -41,6 +48,17 @@ TEST(CommandLine, ExportOptionsAreRead) {
     ASSERT_EQ(ex.keys.size(), 2u);
     EXPECT_EQ(ex.keys[0].key, KeyCode::Escape); // ordered by time
     EXPECT_EQ(ex.keys[1].key, KeyCode::Up);
+    EXPECT_FALSE(ex.scaleText);
+    EXPECT_FALSE(ex.strict);
+}
+
+TEST(CommandLine, ExportFlagsTakeNoValue) {
+    CommandLine cl = parse({"--export", "out", "--strict", "--scale-text", "show/config.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.exportOptions.scaleText);
+    EXPECT_TRUE(cl.exportOptions.strict);
+    EXPECT_EQ(cl.configPath, "show/config.json");
+    EXPECT_EQ(parse({"--scale-text"}).action, CommandAction::Error);
 }
 
 TEST(CommandLine, WatchPlaysOrExports) {
@@ -147,6 +165,9 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--video", "a.webm", "--crf", "-1"}, "[ERROR] Invalid --crf: -1"},
         {{"--export", "d", "--overwrite"}, "[ERROR] --crf and --overwrite apply to --video only"},
         {{"--video", "a.mp4", "--export", "d"}, "[ERROR] --export and --video exclude each other"},
+        {{"--new"}, "[ERROR] Missing value for --new"},
+        {{"--new", ""}, "[ERROR] Missing value for --new"},
+        {{"--new", "a", "b"}, "[ERROR] Unexpected argument: b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -116,6 +116,20 @@ TEST(Install, InstalledPlayerPlaysTheInstalledDemoFromAnyFolder) {
     }
 }
 
+// The installed player finds its starter template in the data folder beside its bin folder.
+TEST(Install, InstalledPlayerWritesTheStarterShow) {
+    const std::string& prefix = installedPrefix();
+    ASSERT_FALSE(prefix.empty()) << installLog();
+    const std::string dir = makeTempDir("installed-starter") + "/show";
+    const PlayerRun run = runProgram(prefix + "/bin/velmora-player", {"--new", dir});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("[NEW] Starter show written to " + dir + " (from " + prefix +
+                            "/bin/../share/velmora/templates/starter)"))
+        << run.joined();
+    EXPECT_EQ(fileBytes(dir + "/config.json"),
+              fileBytes(std::string(VELMORA_SOURCE_DIR) + "/templates/starter/config.json"));
+}
+
 // Each library the installed programs link must be named in the third-party notice and in the
 // package's copyright file, which also carries both licence texts in full.
 TEST(Install, NoticesNameEveryLinkedLibraryAndCarryTheLicences) {

@@ -2,6 +2,8 @@
 // shares one show, built on first use.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ struct PackedShow {
     std::string base;
     std::string packPath;
     std::string initLog;
+
+    std::string shadowedEdit() const {
+        return base + "/assets/shaders/rotozoom/OldSchoolRotozoom.frag";
+    }
 
     PackedShow() {
         base = tree.path("Show");
@@ -47,6 +53,9 @@ struct PackedShow {
         tree.write("Show/assets/shaders/.hidden/Hidden.frag", "hidden");
         tree.write("Show/assets/shaders/b/Glow.frag", "glow second root");
         tree.write("Show/DemoSceneResources/assets/shaders/c/Glow.frag", "glow first root");
+        // The loose OldSchoolRotozoom.frag is an edit made after packing, one the pack hides.
+        std::filesystem::last_write_time(
+            packPath, std::filesystem::last_write_time(shadowedEdit()) - std::chrono::minutes(1));
 
         ::testing::internal::CaptureStdout();
         initShaderPack(base);
@@ -75,7 +84,10 @@ std::string lower(std::string text) {
 
 TEST(ShaderPackInit, LoadsTheFirstPackFoundOnceAndCountsDistinctKeys) {
     const PackedShow& s = show();
-    EXPECT_EQ(s.initLog, "[SHADERPACK] Loaded 9 shaders from " + s.packPath + "\n");
+    EXPECT_EQ(s.initLog, "[SHADERPACK] Loaded 9 shaders from " + s.packPath +
+                             "\n[SHADERPACK] 1 loose shader file(s) newer than the pack are not "
+                             "played, the pack's copies are; first: " +
+                             s.shadowedEdit() + "\n");
     const std::vector<std::string> roots = {lower(s.base) + "/demosceneresources/assets/shaders/",
                                             lower(s.base) + "/assets/shaders/"};
     EXPECT_EQ(shaderRoots(), roots);

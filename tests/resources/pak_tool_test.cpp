@@ -98,6 +98,24 @@ TEST(PakTool, CreateListExtractRoundTrip) {
     EXPECT_EQ(readAll(tree.path("again.pak")), bytes);
 }
 
+// A fresh show has no runtime/ folder yet; create makes the pack's folder as it goes.
+TEST(PakTool, CreateMakesTheFolderOfThePack) {
+    TempTree tree;
+    tree.write("show/assets/shaders/first/First.frag", "first");
+    const std::string pack = tree.path("show/runtime/shaders.pak");
+    const RunResult created = runPak(tree, {"create", pack, tree.path("show/assets/shaders")});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const RunResult listed = runPak(tree, {"list", pack});
+    EXPECT_EQ(listed.out, "first/First.frag 5\n");
+
+    // A pack path below a file still fails cleanly.
+    tree.write("show/plain", "file");
+    const RunResult blocked =
+        runPak(tree, {"create", tree.path("show/plain/shaders.pak"), tree.path("show/assets")});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_NE(blocked.err.find("cannot write"), std::string::npos) << blocked.err;
+}
+
 TEST(PakTool, ExtractNeverWritesOutsideTheTargetFolder) {
     TempTree tree;
     const std::string outside = tree.makeDir("outside");

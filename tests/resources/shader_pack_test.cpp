@@ -1,6 +1,8 @@
 #include "resources/shader_pack.h"
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,56 @@ TEST(PackFormat, WriterRefusesAnEmptyNameAndLeavesTheOutputAlone) {
     std::vector<uint8_t> out = {1, 2, 3};
     EXPECT_FALSE(writePackBytes({{"a.frag", "x"}, {"", "y"}}, out));
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Loose files hidden by a pack are reported only when an edit of them would be lost: newer than
+// the pack and different from the packed text, in either shader folder, letter case resolved.
+TEST(PackShadow, ListsTheLooseFilesEditedAfterPacking) {
+    using FileTime = std::filesystem::file_time_type;
+    struct Case {
+        const char* name;
+        const char* loose; // relative to the show's folder
+        const char* text;
+        int secondsAfterPack; // the loose file's time relative to the pack's
+        bool listed;
+    };
+    const Case cases[] = {
+        {"edited after packing", "assets/shaders/wave/Wave.frag", "edited", 60, true},
+        {"older than the pack", "assets/shaders/wave/Wave.frag", "edited", -60, false},
+        {"newer but unchanged", "assets/shaders/wave/Wave.frag", "packed wave", 60, false},
+        {"in the resources folder", "DemoSceneResources/assets/shaders/wave/Wave.frag", "edited",
+         60, true},
+        {"not in the pack", "assets/shaders/other/Other.frag", "edited", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        ShaderPack pack = {{"wave/wave.frag", "packed wave"}};
+        const std::string packPath = tree.write("runtime/shaders.pak", "pack");
+        const std::string loose = tree.write(c.loose, c.text);
+        const FileTime packTime = std::filesystem::last_write_time(packPath);
+        std::filesystem::last_write_time(loose,
+                                         packTime + std::chrono::seconds(c.secondsAfterPack));
+
+        const std::vector<std::string> newer = newerShadowedFiles(
+            pack, packPath,
+            {tree.path("DemoSceneResources/assets/shaders"), tree.path("assets/shaders")});
+        EXPECT_EQ(newer, c.listed ? std::vector<std::string>{loose} : std::vector<std::string>{});
+    }
+}
+
+TEST(PackShadow, NothingIsListedWithoutAPackFile) {
+    TempTree tree;
+    tree.write("assets/shaders/wave/Wave.frag", "edited");
+    EXPECT_TRUE(newerShadowedFiles({{"wave/wave.frag", "packed"}}, tree.path("shaders.pak"),
+                                   {tree.path("assets/shaders")})
+                    .empty());
 }
 
 } // namespace

@@ -208,6 +208,10 @@ int createPack(const std::string& outPath, const std::string& dirPath) {
                      "velmora-pak: a file or the number of files is too large for a pack\n");
         return kExitFailed;
     }
+    // A show has no runtime/ folder until its first pack: make it, as the README's recipe expects.
+    const fs::path outFolder = fs::path(outPath).parent_path();
+    std::error_code folderError;
+    if (!outFolder.empty()) fs::create_directories(outFolder, folderError);
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

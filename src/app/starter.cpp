@@ -1,0 +1,56 @@
+#include "app/starter.h"
+
+#include <cstdio>
+
+#include "platform/fs.h"
+#include "platform/output_dir.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kTemplateName = "templates/starter";
+
+std::string withSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/') return dir;
+    return dir + "/";
+}
+
+} // namespace
+
+std::vector<std::string> starterTemplateCandidates(const std::string& executableDir) {
+    const std::string exe = withSlash(executableDir);
+    return {exe + kTemplateName, exe + "../share/velmora/" + kTemplateName};
+}
+
+int createStarterShow(const std::string& dir) {
+    const PathKind kind = pathKind(dir);
+    // Never mix the starter into someone's work: only a new or an empty folder is filled.
+    if (kind != PathKind::Missing && (kind != PathKind::Directory || !listDirectory(dir).empty())) {
+        std::printf("[ERROR] Not an empty folder: %s\n", dir.c_str());
+        return 1;
+    }
+    std::string source;
+    for (const std::string& candidate : starterTemplateCandidates(executableDirectory())) {
+        if (pathKind(candidate + "/config.json") == PathKind::File) {
+            source = candidate;
+            break;
+        }
+    }
+    if (source.empty()) {
+        std::printf("[ERROR] Starter template not found next to the player or in "
+                    "../share/velmora/%s\n",
+                    kTemplateName);
+        return 1;
+    }
+    std::string failed;
+    if (!copyDirectoryTree(source, dir, failed)) {
+        std::printf("[ERROR] Cannot write the starter show: %s\n", failed.c_str());
+        return 1;
+    }
+    std::printf("[NEW] Starter show written to %s (from %s)\n", dir.c_str(), source.c_str());
+    std::printf("[NEW] Play it: velmora-player %s/config.json\n", dir.c_str());
+    return 0;
+}
+
+} // namespace velmora
