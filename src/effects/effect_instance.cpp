@@ -69,7 +69,13 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
     for (size_t i = 0; i < instance.channels.size(); ++i) {
         const std::string& path =
             (i == 0 && spec.channels[0].empty()) ? spec.imagePath : spec.channels[i];
-        if (path.empty() || !fileExists(path)) continue;
+        if (path.empty()) continue;
+        if (!fileExists(path)) {
+            // A missing picture stays silent; one that is there but cannot be read is named.
+            if (unreadableFileAt(path))
+                printf("  [WARN] Texture is not a readable file: %s\n", path.c_str());
+            continue;
+        }
         ChannelTexture picture = loadImageTexture(path);
         if (picture.texture != 0) instance.channels[i] = picture;
     }

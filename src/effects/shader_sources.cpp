@@ -28,6 +28,14 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
         out.vertex = defaultVertexSource;
     }
     if (out.fragment.empty()) {
+        // An empty path means the search found nothing: say what was looked for, and where.
+        if (spec.fragmentPath.empty()) {
+            const std::string shaders = joinPath("assets", "shaders");
+            printf("    [ERROR] No fragment shader for type \"%s\" in %s, %s or shaders.pak\n",
+                   spec.type.c_str(),
+                   joinPath(joinPath(spec.baseDir, "DemoSceneResources"), shaders).c_str(),
+                   joinPath(spec.baseDir, shaders).c_str());
+        }
         printf("    [ERROR] Frag not found: %s\n", spec.fragmentPath.c_str());
         return false;
     }
