@@ -3,6 +3,7 @@
 
 #include "app/player_state.h"
 #include "platform/clock.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -10,6 +11,8 @@ void pumpEvents(Player& player) {
     pumpWindowEvents(player.window, player.events);
     if (player.exporter.active) deliverScriptedKeys(player.exporter, player.events);
     for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+    // A stop request ends the run like Escape does, under the signal's own name.
+    if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));
 }
 
 float nextFrameStep(Player& player) {
@@ -21,6 +24,11 @@ float nextFrameStep(Player& player) {
 }
 
 void finishFrame(Player& player) {
+    // A frame cut short by a stop request is neither written nor shown.
+    if (stopRequested()) {
+        requestExit(player.state, stopSignalName(stopSignal()));
+        return;
+    }
     FrameExport& ex = player.exporter;
     if (ex.active) {
         if (!writeExportFrame(ex, player.state.clientWidth, player.state.clientHeight)) {

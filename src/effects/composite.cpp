@@ -13,6 +13,7 @@
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
 #include "gpu/uniforms.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -285,7 +286,10 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     EffectInstance& target = composite.children[1];
     setChildClock(source, source.timeScale * instance.time, instance.frame);
     setChildClock(target, target.timeScale * instance.time, instance.frame);
+    // A stop request leaves the rest of a deep composite undrawn; the frame is not shown.
+    if (stopRequested()) return;
     drawChildToTarget(source, composite.targetA, width, height, nullptr);
+    if (stopRequested()) return;
     drawChildToTarget(target, composite.targetB, width, height, nullptr);
 
     BlendMix mix = blendMix(instance.time, composite.startTime, composite.blendDuration);
@@ -306,6 +310,7 @@ void drawChain(EffectInstance& instance, int32_t width, int32_t height) {
     EffectInstance& post = composite.children[1];
     setChildClock(source, source.timeScale * instance.time, instance.frame);
     setChildClock(post, post.timeScale * instance.time, instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(source, composite.targetA, width, height, nullptr);
 
     const InputTexture input{composite.targetA.texture, composite.targetA.width,
@@ -343,6 +348,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     setChildClock(first,
                   stepChildTime(first.timeScale, mix.local, composite.steps[mix.first].start),
                   instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(first, composite.targetA, width, height, nullptr);
     if (mix.count == 1) {
         blitTexture(composite.targetA.texture, width, height, instance.alpha);
@@ -353,6 +359,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     setChildClock(second,
                   stepChildTime(second.timeScale, mix.local, composite.steps[mix.second].start),
                   instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(second, composite.targetB, width, height, nullptr);
 
     // The steps always cross-fade with the default tuning; the params do not reach this mix.
