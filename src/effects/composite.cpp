@@ -225,6 +225,27 @@ float stepChildTime(float timeScale, float local, float start) {
     return timeScale * std::max(0.0f, local - start);
 }
 
+int32_t compositeDepth(const std::string& type, const JsonValue& params, int32_t limit) {
+    const bool pair = equalsIgnoreCase(type, "blend") || equalsIgnoreCase(type, "chain");
+    const bool steps = equalsIgnoreCase(type, "timeline_blend");
+    if (!pair && !steps) return 0;
+    if (limit <= 0) return 1;
+    int32_t deepest = 0;
+    auto visit = [&](const JsonValue& child) {
+        if (child.type != JsonType::Object || deepest >= limit) return;
+        const JsonValue& childType = jsonGet(child, "type");
+        if (childType.type != JsonType::String) return;
+        deepest = std::max(deepest,
+                           compositeDepth(childType.string, jsonGet(child, "params"), limit - 1));
+    };
+    if (pair) {
+        for (const char* key : {"source", "target", "postProcess"}) visit(jsonGet(params, key));
+    } else {
+        for (const JsonValue& step : jsonGet(params, "steps").array) visit(jsonGet(step, "effect"));
+    }
+    return 1 + deepest;
+}
+
 // --- building and drawing -----------------------------------------------------------------------
 
 GLuint loadMixProgram(const std::string& baseDir, const char* name) {
@@ -239,6 +260,12 @@ GLuint loadMixProgram(const std::string& baseDir, const char* name) {
 }
 
 void buildComposite(EffectInstance& instance, const EffectSpec& spec) {
+    // Children are checked again as they are built, each within its own share of the limit.
+    if (compositeDepth(instance.type, spec.params, kMaxCompositeDepth) > kMaxCompositeDepth) {
+        printf("    [ERROR] Entry %s: composites nested deeper than %d levels; refused\n",
+               spec.id.c_str(), static_cast<int>(kMaxCompositeDepth));
+        return;
+    }
     if (instance.type == "blend") {
         buildBlend(instance, spec);
     } else if (instance.type == "timeline_blend") {

@@ -134,6 +134,74 @@ TEST(PlayerReliability, AWindowThatCannotOpenStillPrintsItsSizeLine) {
     EXPECT_EQ(run.lines[size + 1].rfind("[ERROR] Cannot create window: ", 0), 0u);
 }
 
+std::string nestedBlend(int levels) {
+    std::string json = "{\"type\":\"solid\"}";
+    for (int i = 0; i < levels; ++i)
+        json = "{\"type\":\"blend\",\"params\":{\"source\":" + json +
+               ",\"target\":{\"type\":\"solid\"}}}";
+    return json;
+}
+
+// One line of the description must not cost unbounded work: each absurd size is refused or cut
+// with one line naming what it concerns, and the show goes on.
+TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
+    const std::string huge(1000000, 'W');
+    const std::string bigShader(1024 * 1024 + 1, ' ');
+    const struct {
+        const char* name;
+        const char* assets;
+        std::string entry;
+        std::string line; // {dir} stands for the show's folder
+        const char* after;
+    } cases[] = {
+        {"composites at the limit", "composite-effects",
+         nestedBlend(15).insert(1, "\"id\":\"deep\","), "", "  [OK] blend"},
+        {"composites past the limit", "composite-effects",
+         nestedBlend(17).insert(1, "\"id\":\"deep\","),
+         "    [ERROR] Entry deep: composites nested deeper than 16 levels; refused",
+         "  [SKIP] blend (shader failed)"},
+        {"a fragment shader over 1 MiB", "composite-effects", "{\"type\":\"huge\"}",
+         "    [ERROR] Shader source too large: {dir}/assets/shaders/huge/Huge.frag (1048577 "
+         "bytes, limit 1048576)",
+         "  [SKIP] huge (shader failed)"},
+        {"a lower third title of a million characters", "text_setup_failures",
+         "{\"id\":\"banner\",\"type\":\"lowerthird\",\"params\":{\"title\":\"" + huge + "\"}}",
+         "    [WARN] banner: text longer than 65536 bytes cut there", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeTempDir("absurd");
+        ASSERT_EQ(mkdir((dir + "/assets").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/assets/shaders").c_str(), 0700), 0);
+        for (const char* folder : {"common", "solid", "transition", "Text"}) {
+            const std::string from = fixture(c.assets) + "/assets/shaders/" + folder;
+            if (!fileExistsForTest(from)) continue;
+            ASSERT_EQ(symlink(from.c_str(), (dir + "/assets/shaders/" + folder).c_str()), 0);
+        }
+        ASSERT_EQ(mkdir((dir + "/assets/shaders/huge").c_str(), 0700), 0);
+        writeFile(dir + "/assets/shaders/huge/Huge.frag", bigShader);
+        writeFile(dir + "/config.json",
+                  "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":[" +
+                      c.entry + "]}");
+        PlayerRun run =
+            runPlayer({"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"});
+        ASSERT_EQ(run.exitCode, 0) << run.joined();
+        int at = -1;
+        if (!c.line.empty()) {
+            std::string line = c.line;
+            const size_t slot = line.find("{dir}");
+            if (slot != std::string::npos) line.replace(slot, 5, dir);
+            at = run.indexOf(line);
+            ASSERT_GE(at, 0) << run.joined();
+            EXPECT_EQ(run.countPrefix(line.substr(0, 12)), 1);
+        }
+        if (*c.after != '\0') {
+            EXPECT_GT(run.indexOf(c.after, at + 1), at) << run.joined();
+        }
+        EXPECT_TRUE(run.hasLine("[EXIT] export end"));
+    }
+}
+
 // Runs the player in the background, sends it `signal` once the shell condition `ready` holds
 // (tried for up to a minute; $LOG names the player's log), waits for it to end and returns its
 // exit code and output.
