@@ -1,4 +1,5 @@
-// Steady-state cost of the frame decisions. The per-frame path must not allocate once its lists
+// Steady-state cost of the frame decisions, as the frame makes them: on the candidates the
+// timeline's index yields. The per-frame path must not allocate once its lists
 // have grown: every benchmark reports "allocs/frame", counted by a global operator new.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "config/json.h"
+#include "timeline/frame_index.h"
 #include "timeline/frame_plan.h"
 #include "timeline/play_log.h"
 
@@ -80,14 +82,16 @@ LoadedTimeline makeTimeline(int inactive = 0) {
 // should not grow with entries that are not on screen.
 void BM_FrameDecisions(benchmark::State& state) {
     LoadedTimeline timeline = makeTimeline(static_cast<int>(state.range(0)));
+    FrameIndex index;
+    buildFrameIndex(timeline, index);
     EntryList all, overlays;
     std::vector<SceneMark> scenes;
     PlayLog log;
     float t = 20.0f;
     // One frame to grow the lists and print the state once.
-    allEntries(timeline, all);
+    frameCandidates(timeline, index, t, all);
     activeOverlays(all, t, overlays);
-    activeScenes(timeline, t, scenes);
+    activeScenesAmong(timeline, index, all, t, scenes);
     std::FILE* saved = stdout;
     stdout = std::fopen("/dev/null", "w");
     logPlayState(log, timeline, t, selectBaseEntry(all, t), overlays);
@@ -95,10 +99,10 @@ void BM_FrameDecisions(benchmark::State& state) {
     const long long before = gAllocations.load();
     for (auto _ : state) {
         t += 0.0001f; // the state stays the same: the steady state of a running scene
-        allEntries(timeline, all);
+        frameCandidates(timeline, index, t, all);
         LoadedEntry* base = selectBaseEntry(all, t);
         activeOverlays(all, t, overlays);
-        activeScenes(timeline, t, scenes);
+        activeScenesAmong(timeline, index, all, t, scenes);
         logPlayState(log, timeline, t, base, overlays);
         for (LoadedEntry* item : overlays) advanceEntryClock(item->instance, 1.0f / 60.0f);
         benchmark::DoNotOptimize(base);

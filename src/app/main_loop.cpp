@@ -153,6 +153,7 @@ void runNativeLoop(Player& player, float t) {
                 std::printf("[AUDIO] Loop seek to %.3fs\n", t);
             loadTimeline(player.timeline, player.config);
             player.frame.playLog.lastKey.clear();
+            player.frame.index = FrameIndex{};
         }
 
         const RenderTiming timing = renderTiming(t, dt, range);
