@@ -244,6 +244,24 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
     }
 }
 
+// A windowed show stopped by a signal shuts down as on Escape, under the signal's name.
+TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
+    const std::string log = makeTempDir("windowed") + "/log.txt";
+    PlayerRun run = runProgram("/bin/sh",
+                               {"-c",
+                                "SDL_VIDEODRIVER=offscreen \"$0\" \"$@\" >\"$LOG\" & pid=$!\n"
+                                "i=0\n"
+                                "until grep -q '^\\[PLAY\\]' \"$LOG\" || [ $i -ge 1200 ]; do sleep "
+                                "0.05; i=$((i + 1)); done\n"
+                                "kill -TERM $pid\nwait $pid\ncode=$?\ncat \"$LOG\"\nexit $code\n",
+                                VELMORA_PLAYER_PATH, fixture("two-scenes") + "/config.json"},
+                               {"LOG=" + log});
+    EXPECT_EQ(run.exitCode, 0) << run.joined();
+    ASSERT_GE(run.lines.size(), 2u) << run.joined();
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "[EXIT] SIGTERM");
+    EXPECT_EQ(run.lines.back(), "[DONE]");
+}
+
 // A long load notices the request between entries instead of building the whole show first.
 TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
     const std::string dir = makeTempDir("long-load");
