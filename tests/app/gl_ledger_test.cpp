@@ -1,7 +1,7 @@
 // Every GL object of the default show is released exactly once: the player runs three passes of
 // the looping show (two loop wraps, each reloading the timeline) and shuts down with a ledger
 // preloaded that counts every object it makes and deletes, kind by kind. Resident memory after
-// the third pass stays within a few MB of the second.
+// the third pass stays within a few MB of the second (outside AddressSanitizer builds).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,18 @@
 
 namespace velmora::test {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::string demoConfig() {
     return std::string(VELMORA_DEMO_SHOW_DIR) + "/config.json";
@@ -74,8 +86,12 @@ TEST(GlLedger, ThreePassesOfTheDefaultShowReleaseEveryObjectOnce) {
     ASSERT_GE(b, 0) << run.joined();
     ASSERT_EQ(std::sscanf(run.lines[a].c_str(), "[LEDGER] rss frame=%*d kb=%ld", &second), 1);
     ASSERT_EQ(std::sscanf(run.lines[b].c_str(), "[LEDGER] rss frame=%*d kb=%ld", &third), 1);
-    EXPECT_LT(third - second, 4 * 1024) << "resident memory grew from " << second << " kB to "
-                                        << third << " kB over the third pass";
+    // AddressSanitizer holds freed memory back in its quarantine, so there resident memory grows
+    // by design; the comparison means something in the other builds only.
+    if (!kSanitized) {
+        EXPECT_LT(third - second, 4 * 1024) << "resident memory grew from " << second << " kB to "
+                                            << third << " kB over the third pass";
+    }
 }
 
 } // namespace
