@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config clang-format
+    clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets
     libsdl2-dev libsdl2-mixer-dev libmpg123-dev libstb-dev zlib1g-dev
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev  # video export
     libkissfft-dev  # the music's spectrum for shaders

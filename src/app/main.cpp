@@ -5,11 +5,13 @@
 #include "app/show_check.h"
 #include "app/starter.h"
 #include "platform/output_dir.h"
+#include "platform/stop_request.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
     // Line-buffered even into a pipe, so a capture of the log is complete and in order.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    installStopHandlers();
 
     const CommandLine cl = parseCommandLine(argc, argv);
     switch (cl.action) {

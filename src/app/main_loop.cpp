@@ -9,6 +9,7 @@
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -16,6 +17,8 @@ void pumpEvents(Player& player) {
     pumpWindowEvents(player.window, player.events);
     if (player.exporter.active) deliverScriptedKeys(player.exporter, player.events);
     for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+    // A stop request ends the run like Escape does, under the signal's own name.
+    if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));
 }
 
 float nextFrameStep(Player& player) {
@@ -74,6 +77,11 @@ void prepareShowInputs(Player& player, float showTime, float dt) {
 }
 
 void finishFrame(Player& player) {
+    // A frame cut short by a stop request is neither written nor shown.
+    if (stopRequested()) {
+        requestExit(player.state, stopSignalName(stopSignal()));
+        return;
+    }
     FrameExport& ex = player.exporter;
     if (ex.active) {
         if (!writeExportFrame(ex)) {
@@ -221,6 +229,7 @@ void runNativeLoop(Player& player, float t) {
             loadTimeline(player.timeline, player.config);
             prepareMusicChannel(player);
             player.frame.playLog.lastKey.clear();
+            player.frame.index = FrameIndex{};
         }
 
         const RenderTiming timing = renderTiming(t, dt, range);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/output_watch.h"
+#include "platform/stop_request.h"
 #include "resources/locator.h"
 #include "text/bitmap_font.h"
 
@@ -40,6 +41,9 @@ bool openDisplay(Player& p) {
     } else {
         if (!createPlayerWindow(p.config.width, p.config.height, p.config.fullscreen, p.window,
                                 error)) {
+            // The size line comes first in every run; no window means no client area.
+            std::printf("[WIN] Client size: 0x0 (requested=%dx%d, fullscreen=%s)\n", p.config.width,
+                        p.config.height, p.config.fullscreen ? "true" : "false");
             std::printf("[ERROR] Cannot create window: %s\n", error.c_str());
             return false;
         }
@@ -233,7 +237,12 @@ int runPlayer(const CommandLine& commandLine) {
     else
         startLegacy(p);
     shutDown(p);
-    return p.exporter.failed ? 1 : 0;
+    if (p.exporter.failed) return 1;
+    // An export stopped by a signal before its end did not finish: the shell's code for it.
+    const int signal = stopSignal();
+    if (p.exporter.active && signal != 0 && p.state.exitReason == stopSignalName(signal))
+        return 128 + signal;
+    return 0;
 }
 
 } // namespace velmora

@@ -47,6 +47,7 @@ float reloadShow(Player& p, float t) {
     const float kept = clampSeekTime(t, p.range);
     resyncEntryClocks(p.timeline, kept);
     p.frame.playLog.lastKey.clear();
+    p.frame.index = FrameIndex{};
     if (reopenMusic) {
         if (p.audio.ready) p.audio.close();
         p.audioAvailable = false;

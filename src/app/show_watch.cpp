@@ -190,6 +190,7 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
     const int32_t built = rebuildEntries(p.timeline, p.config, rebuild, failed);
     resyncEntryClocks(p.timeline, t);
     p.frame.playLog.lastKey.clear();
+    p.frame.index = FrameIndex{};
     if (failed.empty())
         releaseEffectInstance(p.errorOverlay);
     else

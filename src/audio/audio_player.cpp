@@ -85,7 +85,7 @@ bool playSamplesFrom(Mix_Chunk* samples, Mix_Chunk*& view, double position) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&frequency, &format, &channels)) return false;
-    const Uint64 frameBytes = Uint64{SDL_AUDIO_BITSIZE(format)} / 8 * Uint64(channels);
+    const Uint64 frameBytes = static_cast<Uint64>(SDL_AUDIO_BITSIZE(format)) / 8 * Uint64(channels);
     const Uint64 offset = Uint64(std::llround(position * frequency)) * frameBytes;
     if (offset >= samples->alen) return false;
     if (view) Mix_FreeChunk(view);

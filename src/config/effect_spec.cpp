@@ -1,5 +1,8 @@
 #include "config/effect_spec.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "config/player_config.h"
 #include "effects/catalogue.h"
 #include "resources/locator.h"
@@ -40,6 +43,30 @@ std::string resolveChildPath(const std::string& path, const std::string& baseDir
     return joinPath(baseDir, native);
 }
 
+// How an entry is named in a warning: its id, else its type.
+const char* entryName(const EffectSpec& spec) {
+    if (!spec.id.empty()) return spec.id.c_str();
+    return spec.type.empty() ? "(no id)" : spec.type.c_str();
+}
+
+// A time of the entry; one that is no usable time counts as missing, with one warning.
+float readTime(const JsonValue& entry, const char* key, float fallback, const EffectSpec& spec) {
+    const JsonValue& value = jsonGet(entry, key);
+    const float time = jsonFloat(value, fallback);
+    if (isUsableTime(time)) return time;
+    std::printf("  [WARN] Entry %s: \"%s\" is not a usable time (%g); read as missing\n",
+                entryName(spec), key, value.number);
+    return fallback;
+}
+
+// Prints the refusal of a type that is not a word; the catalogue looks nothing up for it.
+void refuseTypeThatIsNotAWord(const EffectSpec& spec) {
+    if (isEffectTypeWord(spec.type)) return;
+    std::printf("  [ERROR] Entry %s: type \"%s\" is not a word (no path separators or \"..\"); "
+                "effect refused\n",
+                entryName(spec), spec.type.c_str());
+}
+
 void completeShaderPaths(EffectSpec& spec) {
     resolveShaderPaths(spec);
     resolveGlitchStyle(spec);
@@ -55,9 +82,9 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
     spec.id = jsonString(jsonGet(entry, "id"), "");
     spec.type = jsonString(jsonGet(entry, "type"), "");
     spec.scene = jsonString(jsonGet(entry, "scene"), "");
-    spec.start = jsonFloat(jsonGet(entry, "start"), 0.0f);
-    spec.delay = jsonFloat(jsonGet(entry, "delay"), 0.0f);
-    spec.duration = jsonFloat(jsonGet(entry, "duration"), 5.0f);
+    spec.start = readTime(entry, "start", 0.0f, spec);
+    spec.delay = readTime(entry, "delay", 0.0f, spec);
+    spec.duration = readTime(entry, "duration", 5.0f, spec);
     spec.overlay = jsonBool(jsonGet(entry, "overlay"), false);
     spec.layer = jsonInt(jsonGet(entry, "layer"), 0);
     spec.enabled = jsonBool(jsonGet(entry, "enabled"), true);
@@ -76,6 +103,7 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
         }
         spec.imagePath = spec.channels[0];
     }
+    refuseTypeThatIsNotAWord(spec);
     completeShaderPaths(spec);
     return spec;
 }
@@ -105,8 +133,13 @@ EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, con
         }
         spec.imagePath = spec.channels[0];
     }
+    refuseTypeThatIsNotAWord(spec);
     completeShaderPaths(spec);
     return spec;
+}
+
+bool isUsableTime(float seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= kMaxTimeSeconds;
 }
 
 } // namespace velmora

@@ -3,8 +3,8 @@
 // composite effects derive further specs for their children. The effect catalogue completes each
 // record with the shader files to use.
 //
-// Does not: validate or clamp anything. Values are stored as written and interpreted by the code
-// that uses them.
+// Does not: validate or clamp anything beyond the two rules below (usable times, a type that is a
+// word). Values are stored as written and interpreted by the code that uses them.
 #pragma once
 
 #include <array>
@@ -53,6 +53,15 @@ constexpr const char kMusicChannelName[] = "#music";
 // The params keys that may name each input channel's texture, in order of precedence.
 extern const std::array<std::vector<const char*>, 4> channelAliases;
 
+// Times of an entry (start, delay, duration) beyond this many seconds either way, or not finite,
+// are read as missing: they would make the show endless and the clock meaningless.
+constexpr float kMaxTimeSeconds = 1.0e6f;
+bool isUsableTime(float seconds);
+
+// Reads one entry of "entries" (or of a scene). A time that is not usable prints
+// "  [WARN] Entry <id>: \"<key>\" is not a usable time (<value>); read as missing"; a type that
+// is not a word (isEffectTypeWord) prints an "  [ERROR] Entry <id>: type ..." line and finds no
+// shaders. deriveChildSpec applies the same type rule to a composite's children.
 EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
                               const std::string& baseDir);
 EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix);

@@ -1,7 +1,6 @@
 #include "config/player_config.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "resources/locator.h"
@@ -77,18 +76,11 @@ void readScenes(const JsonValue& root, PlayerConfig& config, const std::string& 
     }
 }
 
-// A start that is not a number sorts after every other start, so the order stays a strict weak
-// ordering (the sort would otherwise run past the ends of the list).
-bool startsBefore(float a, float b) {
-    bool aNan = std::isnan(a);
-    bool bNan = std::isnan(b);
-    if (aNan || bNan) return !aNan && bNan;
-    return a < b;
-}
-
+// Starts are always finite (a start that is not reads as missing), so the order is a strict weak
+// ordering.
 bool playsBefore(const TimelineEntry& a, const TimelineEntry& b) {
-    if (startsBefore(a.start, b.start)) return true;
-    if (startsBefore(b.start, a.start)) return false;
+    if (a.start < b.start) return true;
+    if (b.start < a.start) return false;
     if (a.overlay != b.overlay) return !a.overlay;
     return a.layer < b.layer;
 }

@@ -106,6 +106,10 @@ std::string styleOf(const JsonValue& params) {
 
 } // namespace
 
+bool isEffectTypeWord(const std::string& type) {
+    return type.find_first_of("/\\") == std::string::npos && type.find("..") == std::string::npos;
+}
+
 std::string effectFolderName(const std::string& type) {
     const std::string lowered = toLower(type);
     for (const NamePair& pair : kFolderNames) {
@@ -154,6 +158,8 @@ void resolveShaderPaths(EffectSpec& spec) {
     // Without a type there is nothing to look for; the folder search would otherwise return
     // the shader folder itself and pick an arbitrary shader from it.
     if (type.empty()) return;
+    // A type is a word, never a path: nothing outside the shader folders is ever read for it.
+    if (!isEffectTypeWord(type)) return;
     std::string capitalised = type;
     capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
 

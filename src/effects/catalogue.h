@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// An effect type names a shader folder and files inside the show's shader folders, so it must be
+// a plain word: no path separator and no "..". No shader is looked up for any other type.
+bool isEffectTypeWord(const std::string& type);
 std::string effectFolderName(const std::string& type);
 // The built-in file name of a type for ".vert" or ".frag"; empty when it has none.
 std::string builtinShaderNames(const std::string& type, const std::string& ext);

@@ -14,6 +14,7 @@
 #include "gpu/fullscreen_quad.h"
 #include "gpu/shader.h"
 #include "gpu/uniforms.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -225,6 +226,27 @@ float stepChildTime(float timeScale, float local, float start) {
     return timeScale * std::max(0.0f, local - start);
 }
 
+int32_t compositeDepth(const std::string& type, const JsonValue& params, int32_t limit) {
+    const bool pair = equalsIgnoreCase(type, "blend") || equalsIgnoreCase(type, "chain");
+    const bool steps = equalsIgnoreCase(type, "timeline_blend");
+    if (!pair && !steps) return 0;
+    if (limit <= 0) return 1;
+    int32_t deepest = 0;
+    auto visit = [&](const JsonValue& child) {
+        if (child.type != JsonType::Object || deepest >= limit) return;
+        const JsonValue& childType = jsonGet(child, "type");
+        if (childType.type != JsonType::String) return;
+        deepest = std::max(deepest,
+                           compositeDepth(childType.string, jsonGet(child, "params"), limit - 1));
+    };
+    if (pair) {
+        for (const char* key : {"source", "target", "postProcess"}) visit(jsonGet(params, key));
+    } else {
+        for (const JsonValue& step : jsonGet(params, "steps").array) visit(jsonGet(step, "effect"));
+    }
+    return 1 + deepest;
+}
+
 // --- building and drawing -----------------------------------------------------------------------
 
 GLuint loadMixProgram(const std::string& baseDir, const char* name) {
@@ -239,6 +261,12 @@ GLuint loadMixProgram(const std::string& baseDir, const char* name) {
 }
 
 void buildComposite(EffectInstance& instance, const EffectSpec& spec) {
+    // Children are checked again as they are built, each within its own share of the limit.
+    if (compositeDepth(instance.type, spec.params, kMaxCompositeDepth) > kMaxCompositeDepth) {
+        printf("    [ERROR] Entry %s: composites nested deeper than %d levels; refused\n",
+               spec.id.c_str(), static_cast<int>(kMaxCompositeDepth));
+        return;
+    }
     if (instance.type == "blend") {
         buildBlend(instance, spec);
     } else if (instance.type == "timeline_blend") {
@@ -286,7 +314,10 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     EffectInstance& target = composite.children[1];
     setChildClock(source, source.timeScale * instance.time, instance.frame);
     setChildClock(target, target.timeScale * instance.time, instance.frame);
+    // A stop request leaves the rest of a deep composite undrawn; the frame is not shown.
+    if (stopRequested()) return;
     drawChildToTarget(source, composite.targetA, width, height, nullptr);
+    if (stopRequested()) return;
     drawChildToTarget(target, composite.targetB, width, height, nullptr);
 
     BlendMix mix = blendMix(instance.time, composite.startTime, composite.blendDuration);
@@ -308,6 +339,7 @@ void drawChain(EffectInstance& instance, int32_t width, int32_t height) {
     EffectInstance& post = composite.children[1];
     setChildClock(source, source.timeScale * instance.time, instance.frame);
     setChildClock(post, post.timeScale * instance.time, instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(source, composite.targetA, width, height, nullptr);
 
     const InputTexture input{composite.targetA.texture, composite.targetA.width,
@@ -345,6 +377,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     setChildClock(first,
                   stepChildTime(first.timeScale, mix.local, composite.steps[mix.first].start),
                   instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(first, composite.targetA, width, height, nullptr);
     if (mix.count == 1) {
         blitTexture(composite.targetA.texture, width, height, instance.alpha);
@@ -355,6 +388,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     setChildClock(second,
                   stepChildTime(second.timeScale, mix.local, composite.steps[mix.second].start),
                   instance.frame);
+    if (stopRequested()) return;
     drawChildToTarget(second, composite.targetB, width, height, nullptr);
 
     // The steps always cross-fade with the default tuning; the params do not reach this mix.

@@ -99,13 +99,23 @@ float stepChildTime(float timeScale, float local, float start);
 
 // --- building and drawing -----------------------------------------------------------------------
 
+// Composites may hold composites up to this many levels in all (the entry's own level counted).
+constexpr int32_t kMaxCompositeDepth = 16;
+
+// How many composite levels an effect of this type with these params holds: 0 for an effect
+// that is not a composite, 1 for a composite of plain effects, and so on. Stops counting past
+// `limit`, returning limit + 1, so a hostile description costs no more than a legal one.
+int32_t compositeDepth(const std::string& type, const JsonValue& params, int32_t limit);
+
 // Links the transition shader pair found from baseDir under `name`; 0 after printing the
 // sources-not-found line (or the link errors).
 GLuint loadMixProgram(const std::string& baseDir, const char* name);
 
 // Builds the composite of the instance's (lowercased) type from its EffectSpec's params, printing
-// the reason when it fails. On failure the instance's program is 0 and whatever was made is freed;
-// the instance's other fields were set by the caller.
+// the reason when it fails. A composite nested deeper than kMaxCompositeDepth is refused with
+// "    [ERROR] Entry <id>: composites nested deeper than 16 levels; refused". On failure the
+// instance's program is 0 and whatever was made is freed; the instance's other fields were set by
+// the caller.
 void buildComposite(EffectInstance& instance, const EffectSpec& spec);
 
 // Makes `target` exactly width x height, binds it with the full viewport, clears it to

@@ -14,6 +14,7 @@
 #include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
+#include "text/text_params.h"
 
 namespace velmora {
 
@@ -34,18 +35,25 @@ bool isCompositeType(const std::string& type) {
 void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
     const std::string& type = instance.type;
     bool ok = true;
+    const bool text = type == "bitmaptext" || type == "kinetictext" || type == "lowerthird" ||
+                      type == "creditroll";
+    // Text effects lay out only the first kMaxTextBytes of each text; the instance keeps the
+    // params as cut.
+    if (text && cutLongTexts(instance.params, kMaxTextBytes))
+        printf("    [WARN] %s: text longer than %zu bytes cut there\n", spec.id.c_str(),
+               kMaxTextBytes);
+    const JsonValue& params = instance.params;
     if (type == "bitmaptext") {
-        ok = setupBitmapText(instance.bitmapText, spec.params);
+        ok = setupBitmapText(instance.bitmapText, params);
         instance.isBitmapText = ok;
     } else if (type == "dreamentity") {
         instance.isDreamEntity = true;
     } else if (type == "kinetictext") {
-        ok = setupKineticText(instance.kineticText, spec.params, spec.baseDir);
+        ok = setupKineticText(instance.kineticText, params, spec.baseDir);
         instance.isKineticText = ok;
     } else if (type == "lowerthird" || type == "creditroll") {
         bool creditRoll = type == "creditroll";
-        ok = setupLowerThird(instance.lowerThird, spec.params, creditRoll, spec.duration,
-                             spec.baseDir);
+        ok = setupLowerThird(instance.lowerThird, params, creditRoll, spec.duration, spec.baseDir);
         instance.isLowerThird = ok;
         instance.isCreditRoll = ok && creditRoll;
     } else if (type == "shapetext") {
@@ -70,6 +78,7 @@ void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std:
         printf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
         return;
     }
+    if (!shaderSourceFits(spec.bufferAPath, bufferText)) return;
     instance.bufferProgram =
         linkProgram(vertexText, prepareFragmentSource(bufferText, common), spec.type + "_Buf");
     instance.hasBuffer = instance.bufferProgram != 0;
@@ -88,7 +97,13 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
             instance.musicChannels |= 1u << i;
             continue;
         }
-        if (path.empty() || !fileExists(path)) continue;
+        if (path.empty()) continue;
+        if (!fileExists(path)) {
+            // A missing picture stays silent; one that is there but cannot be read is named.
+            if (unreadableFileAt(path))
+                printf("  [WARN] Texture is not a readable file: %s\n", path.c_str());
+            continue;
+        }
         ChannelTexture picture = loadImageTexture(path);
         if (picture.texture != 0) instance.channels[i] = picture;
     }

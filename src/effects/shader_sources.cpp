@@ -14,6 +14,13 @@ std::string lowercaseType(const std::string& type) {
     return lower;
 }
 
+bool shaderSourceFits(const std::string& path, const std::string& text) {
+    if (text.size() <= kMaxShaderSourceBytes) return true;
+    printf("    [ERROR] Shader source too large: %s (%zu bytes, limit %zu)\n", path.c_str(),
+           text.size(), kMaxShaderSourceBytes);
+    return false;
+}
+
 bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
     // The image layer's shaders are part of the player, so its files are never read.
     if (lowercaseType(spec.type) == "image") {
@@ -23,11 +30,22 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
     }
     out.vertex = readResourceText(spec.vertexPath);
     out.fragment = readResourceText(spec.fragmentPath);
+    if (!shaderSourceFits(spec.vertexPath, out.vertex) ||
+        !shaderSourceFits(spec.fragmentPath, out.fragment))
+        return false;
     if (out.vertex.empty()) {
         printf("    [WARN] Vert not found: %s (using default)\n", spec.vertexPath.c_str());
         out.vertex = defaultVertexSource;
     }
     if (out.fragment.empty()) {
+        // An empty path means the search found nothing: say what was looked for, and where.
+        if (spec.fragmentPath.empty()) {
+            const std::string shaders = joinPath("assets", "shaders");
+            printf("    [ERROR] No fragment shader for type \"%s\" in %s, %s or shaders.pak\n",
+                   spec.type.c_str(),
+                   joinPath(joinPath(spec.baseDir, "DemoSceneResources"), shaders).c_str(),
+                   joinPath(spec.baseDir, shaders).c_str());
+        }
         printf("    [ERROR] Frag not found: %s\n", spec.fragmentPath.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 // Does not: compile anything, or read the BufferA source (the effect instance does).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "config/effect_spec.h"
@@ -17,9 +18,17 @@ struct ShaderSources {
     std::string fragment;
 };
 
+// A shader source larger than this is refused: compiling and running it would cost minutes a
+// frame on a software rasteriser, and no effect of a show needs that much text.
+constexpr size_t kMaxShaderSourceBytes = 1024 * 1024;
+
+// True when the text is within the limit; otherwise prints
+// "    [ERROR] Shader source too large: <path> (<size> bytes, limit 1048576)\n".
+bool shaderSourceFits(const std::string& path, const std::string& text);
+
 // Fills `out` and returns true, or prints "    [ERROR] Frag not found: <path>\n" and returns
 // false. Prints "    [WARN] Vert not found: <path> (using default)\n" when the vertex text is
-// missing.
+// missing. Either text beyond kMaxShaderSourceBytes refuses the effect (shaderSourceFits).
 bool loadShaderSources(const EffectSpec& spec, ShaderSources& out);
 
 // The type lowercased byte by byte, as instances keep it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/shader_sources.h"
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
 
@@ -50,6 +51,11 @@ TransitionSources findTransitionSources(const std::string& baseDir) {
     }
     sources.vertexText = readResourceText(sources.vertexPath);
     sources.fragmentText = readResourceText(sources.fragmentPath);
+    if (!shaderSourceFits(sources.vertexPath, sources.vertexText) ||
+        !shaderSourceFits(sources.fragmentPath, sources.fragmentText)) {
+        sources.vertexText.clear();
+        sources.fragmentText.clear();
+    }
     return sources;
 }
 

@@ -38,7 +38,8 @@ std::string appendComponent(const std::string& dir, const std::string& name) {
 PathKind pathKind(const std::string& path) {
     if (path.empty()) return PathKind::Missing;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    // A loop of symbolic links is there but can never be read, like a device.
+    if (stat(path.c_str(), &info) != 0) return errno == ELOOP ? PathKind::Other : PathKind::Missing;
     if (S_ISDIR(info.st_mode)) return PathKind::Directory;
     if (S_ISREG(info.st_mode)) return PathKind::File;
     return PathKind::Other;

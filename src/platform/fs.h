@@ -22,7 +22,7 @@ struct DirEntry {
 };
 
 // What path names exactly as written, symbolic links followed. File means a regular file;
-// Other covers devices, pipes and sockets, which the player never reads.
+// Other covers devices, pipes, sockets and loops of symbolic links, which the player never reads.
 PathKind pathKind(const std::string& path);
 
 // When and how a file was last written, enough to notice that it changed.

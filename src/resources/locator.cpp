@@ -155,6 +155,11 @@ bool fileExists(const std::string& path) {
     return diskKind(path) == PathKind::File;
 }
 
+bool unreadableFileAt(const std::string& path) {
+    const PathKind kind = diskKind(path);
+    return kind == PathKind::Other || kind == PathKind::Directory;
+}
+
 bool packHasDirectory(const std::string& path) {
     std::string key;
     if (!packFolderKey(path, key)) return false;

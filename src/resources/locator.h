@@ -33,6 +33,9 @@ bool toPackKey(const std::string& path, std::string& key);
 
 // A pack entry, or a regular file on disk; directories are never files.
 bool fileExists(const std::string& path);
+// Something is on disk at the path, but nothing the player reads: a folder, a device, a pipe,
+// a socket or a loop of symbolic links.
+bool unreadableFileAt(const std::string& path);
 // True when some pack key lies under the folder (any entry at all for a shader root).
 bool packHasDirectory(const std::string& path);
 bool directoryExists(const std::string& path);

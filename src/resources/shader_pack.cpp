@@ -110,6 +110,10 @@ PackStatus readPackEntries(const std::vector<uint8_t>& bytes, std::vector<PackEn
     return PackStatus::Complete;
 }
 
+uint32_t packDeclaredCount(const std::vector<uint8_t>& bytes) {
+    return bytes.size() < kHeaderSize ? 0 : readU32(&bytes[8]);
+}
+
 bool readPackBytes(const std::vector<uint8_t>& bytes, ShaderPack& pack) {
     std::vector<PackEntry> entries;
     if (readPackEntries(bytes, entries) == PackStatus::InvalidHeader) return false;
@@ -205,11 +209,18 @@ ShaderPackLoad loadShaderPack(const std::string& baseDir) {
         if (!fileExists(candidate)) continue;
         load.path = candidate;
         ShaderPack& pack = packStorage();
-        if (!readPackBytes(readBinaryFile(candidate), pack)) {
+        const std::vector<uint8_t> bytes = readBinaryFile(candidate);
+        std::vector<PackEntry> entries;
+        const PackStatus status = readPackEntries(bytes, entries);
+        if (status == PackStatus::InvalidHeader) {
             load.invalid = true;
             return load;
         }
+        for (PackEntry& entry : entries) pack[packKeyOf(entry.name)] = std::move(entry.data);
         load.count = static_cast<int32_t>(pack.size());
+        load.damaged = status == PackStatus::Truncated;
+        load.entriesRead = static_cast<int32_t>(entries.size());
+        load.entriesDeclared = packDeclaredCount(bytes);
         return load;
     }
     return load;
@@ -224,6 +235,9 @@ void initShaderPack(const std::string& baseDir) {
         return;
     }
     std::printf("[SHADERPACK] Loaded %d shaders from %s\n", load.count, load.path.c_str());
+    if (load.damaged)
+        std::printf("[SHADERPACK] Damaged pack: %s (read %d of the %u entries it declares)\n",
+                    load.path.c_str(), load.entriesRead, load.entriesDeclared);
     // An author who edits a loose shader after packing would otherwise watch the old one.
     const std::string shaders = joinPath("assets", "shaders");
     const std::vector<std::string> newer = newerShadowedFiles(

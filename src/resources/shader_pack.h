@@ -22,16 +22,22 @@ namespace velmora {
 using ShaderPack = std::unordered_map<std::string, std::string>;
 
 // Acts on its first call only: sets the two shader roots and loads the first pack found.
-// Logs "[SHADERPACK] Invalid pack: ..." or "[SHADERPACK] Loaded N shaders from ...", and then
-// one line when loose shader files newer than the pack are hidden by it.
+// Logs "[SHADERPACK] Invalid pack: ..." or "[SHADERPACK] Loaded N shaders from ...", the latter
+// followed by "[SHADERPACK] Damaged pack: <path> (read R of the C entries it declares)" when
+// the pack ends early or holds an impossible entry, and by one line when loose shader files
+// newer than the pack are hidden by it.
 void initShaderPack(const std::string& baseDir);
 
 // What a load found: the pack file read (empty when there is none), whether it was refused, and
-// how many shaders it holds.
+// how many shaders it holds; for a pack that ends early or holds an impossible entry, how many
+// entries were read of how many its header declares.
 struct ShaderPackLoad {
     std::string path;
     bool invalid = false;
     int32_t count = 0;
+    bool damaged = false;
+    int32_t entriesRead = 0;
+    uint32_t entriesDeclared = 0;
 };
 // Sets the roots and loads the pack again whatever was loaded before, without logging.
 ShaderPackLoad loadShaderPack(const std::string& baseDir);
@@ -62,6 +68,9 @@ enum class PackStatus {
 
 // Appends the entries in file order. A malformed tail keeps the entries read before it.
 PackStatus readPackEntries(const std::vector<uint8_t>& bytes, std::vector<PackEntry>& entries);
+
+// The entry count the header claims; 0 without a header.
+uint32_t packDeclaredCount(const std::vector<uint8_t>& bytes);
 
 // Parses pack bytes into the map under normalised keys; a later entry with the same key replaces
 // the earlier one. Entries read before a malformed tail are kept. False when the header is invalid.

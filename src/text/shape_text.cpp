@@ -70,7 +70,10 @@ bool rasterizeSvgShape(const ShapeTextParams& params, const std::string& baseDir
         return false;
     }
     const std::string text = readTextFile(path);
-    if (text.empty()) return false;
+    if (text.empty()) {
+        printf("[SHAPETEXT] SVG is empty or cannot be read: %s\n", path.c_str());
+        return false;
+    }
     if (!rasterizeSvgText(text, rasterWidth, rasterHeight, mask)) {
         printf("[SHAPETEXT] SVG has no supported paths: %s\n", path.c_str());
         return false;

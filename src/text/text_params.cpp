@@ -8,6 +8,20 @@ float readFloatParam(const JsonValue& params, const char* key, float fallback) {
     return jsonFloat(jsonGet(params, key), fallback);
 }
 
+bool cutLongTexts(JsonValue& value, size_t limit) {
+    bool cut = false;
+    if (value.type == JsonType::String && value.string.size() > limit) {
+        size_t end = limit;
+        // Back to the start of the UTF-8 sequence the limit falls into.
+        while (end > 0 && (static_cast<unsigned char>(value.string[end]) & 0xC0) == 0x80) --end;
+        value.string.resize(end);
+        cut = true;
+    }
+    for (JsonValue& element : value.array) cut = cutLongTexts(element, limit) || cut;
+    for (JsonMember& member : value.object) cut = cutLongTexts(member.value, limit) || cut;
+    return cut;
+}
+
 std::string readStringParam(const JsonValue& params, const char* key, const std::string& fallback) {
     return jsonString(jsonGet(params, key), fallback.c_str());
 }

@@ -5,6 +5,7 @@
 // Does not: read or parse the files it finds, or log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,14 @@ float layoutExtent(int32_t renderPixels, float textScale);
 
 // The value when it is greater than `minimum`, else the minimum: a NaN becomes the minimum too.
 float atLeast(float value, float minimum);
+
+// A text of a text effect longer than this many bytes is cut there: layouts cost memory and time
+// in proportion to their text, and no overlay shows more than a fraction of this.
+constexpr size_t kMaxTextBytes = 64 * 1024;
+
+// Cuts every string in `value` (recursively through objects and arrays) longer than `limit`
+// bytes to at most `limit`, never inside a UTF-8 sequence. True when anything was cut.
+bool cutLongTexts(JsonValue& value, size_t limit);
 
 // Text conversions of the params: the two bytes '\\' 'n' become a newline; the single-line form
 // then turns newlines and carriage returns into spaces.

@@ -122,7 +122,10 @@ void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList&
 void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
                      int32_t height) {
     clearFrame(width, height);
-    activeScenes(timeline, t, state.scenes);
+    // Only the entries that can matter at t are looked at, however long the timeline is.
+    if (!frameIndexMatches(state.index, timeline)) buildFrameIndex(timeline, state.index);
+    frameCandidates(timeline, state.index, t, state.all);
+    activeScenesAmong(timeline, state.index, state.all, t, state.scenes);
     if (state.transitions != nullptr && state.transitions->program != 0 &&
         state.scenes.size() >= 2) {
         drawTransitionFrame(state, timeline, t, dt, width, height);
@@ -130,7 +133,6 @@ void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float
     }
 
     // The plain path: the base is chosen across all scenes and overlays of every scene stack.
-    allEntries(timeline, state.all);
     LoadedEntry* base = selectBaseEntry(state.all, t);
     activeOverlays(state.all, t, state.overlays);
     logPlayState(state.playLog, timeline, t, base, state.overlays);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gpu/texture.h"
+#include "timeline/frame_index.h"
 #include "timeline/frame_plan.h"
 #include "timeline/play_log.h"
 #include "timeline/transition.h"
@@ -22,7 +23,10 @@ namespace velmora {
 // What the native frame keeps from one frame to the next.
 struct FrameState {
     PlayLog playLog; // empty playLog.lastKey after a seek or wrap so the next frame prints
-    EntryList all;
+    // Built for the timeline on its first frame; cleared (FrameIndex{}) whenever the timeline is
+    // reloaded, as a reload may reuse the same list.
+    FrameIndex index;
+    EntryList all; // the candidates of the frame (frameCandidates)
     EntryList overlays;
     std::vector<SceneMark> scenes; // the scenes active in the last frame drawn
     // Where two scenes overlap and the renderer is ready, they are mixed by the transition the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "effects/catalogue.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -48,6 +49,8 @@ void loadTimeline(LoadedTimeline& timeline, const PlayerConfig& config) {
     std::printf("[TIMELINE] Loading %d entries\n", static_cast<int>(config.entries.size()));
     for (size_t i = 0; i < config.entries.size(); ++i) {
         const TimelineEntry& entry = config.entries[i];
+        // A stop request ends the load here; the loop then ends before its first frame.
+        if (stopRequested()) return;
         if (skipCpuOnly(entry)) continue;
         printLoadLine(entry);
         buildEntry(timeline, entry, i, config.textScale);
@@ -92,6 +95,7 @@ void loadScene(LoadedTimeline& timeline, float& sceneClock, const PlayerConfig& 
                 scene.id.c_str(), static_cast<int>(scene.entries.size()),
                 sceneDuration(config, sceneIndex));
     for (const TimelineEntry& entry : scene.entries) {
+        if (stopRequested()) return;
         if (skipCpuOnly(entry)) continue;
         std::printf("  [LOAD] %s vert=%s frag=%s\n", entry.type.c_str(), orNone(entry.vertexPath),
                     orNone(entry.fragmentPath));

@@ -34,8 +34,8 @@ TEST(PlayerExport, StartsUpInOrderAndPlaysToTheEnd) {
                              "[GL] OpenGL ",
                              "[TIMELINE] Loading 2 entries",
                              "[TIMELINE] Visual range 0.000s -> 4.000s (duration=4.000s)",
-                             "[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | "
-                             "ESC: exit",
+                             ("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | "
+                              "ESC: exit"),
                              "[PLAY] ",
                              "[TIMELINE] End reached at 4.000s; exiting because loop=false.",
                              "[TIMELINE] Final frame ",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config/player_config.h"
+#include "effects/catalogue.h"
 #include "temp_show.h"
 
 namespace velmora {
@@ -195,6 +196,85 @@ TEST(EffectSpecBuilders, CompleteTheShaderPathsThroughTheCatalogue) {
     for (const EffectSpec* spec : {&entry, &child}) {
         EXPECT_EQ(spec->fragmentPath, shaders + "glitch/GlitchRGBSplit.frag");
         EXPECT_EQ(spec->vertexPath, shaders + "common/Fullscreen.vert");
+    }
+}
+
+// A time that is not finite, or absurdly far out, would make the show endless and the clock
+// meaningless: it reads as missing, with one warning naming the entry and the key.
+TEST(ParseTimelineEntry, TimesThatAreNotUsableReadAsMissingWithOneWarning) {
+    PlayerConfig config;
+    const struct {
+        const char* json;
+        float start, delay, duration;
+        const char* warning; // empty: no warning expected
+    } cases[] = {
+        {"{\"id\":\"a\",\"start\":1e308}", 0.0f, 0.0f, 5.0f,
+         "  [WARN] Entry a: \"start\" is not a usable time (1e+308); read as missing\n"},
+        {"{\"id\":\"b\",\"start\":Infinity,\"duration\":2}", 0.0f, 0.0f, 2.0f,
+         "  [WARN] Entry b: \"start\" is not a usable time (inf); read as missing\n"},
+        {"{\"type\":\"plasma\",\"duration\":-inf}", 0.0f, 0.0f, 5.0f,
+         "  [WARN] Entry plasma: \"duration\" is not a usable time (-inf); read as missing\n"},
+        {"{\"id\":\"c\",\"delay\":nan,\"start\":1}", 1.0f, 0.0f, 5.0f,
+         "  [WARN] Entry c: \"delay\" is not a usable time (nan); read as missing\n"},
+        {"{\"start\":2e6}", 0.0f, 0.0f, 5.0f,
+         "  [WARN] Entry (no id): \"start\" is not a usable time (2e+06); read as missing\n"},
+        {"{\"start\":-1e6,\"duration\":1e6,\"delay\":-3}", -1.0e6f, -3.0f, 1.0e6f, ""},
+        {"{\"start\":\"inf\",\"duration\":0}", 0.0f, 0.0f, 0.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        ::testing::internal::CaptureStdout();
+        EffectSpec spec = entryFrom(c.json, config);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(spec.start, c.start);
+        EXPECT_EQ(spec.delay, c.delay);
+        EXPECT_EQ(spec.duration, c.duration);
+        EXPECT_EQ(log, c.warning);
+    }
+}
+
+// A type names a folder and files inside the shader folders; one that would step out of them is
+// refused, and nothing is looked up for it, even when the file it points at exists.
+TEST(EffectSpecBuilders, ATypeThatIsNotAWordIsRefusedAndFindsNoShaders) {
+    TempShow show;
+    show.write("x.frag", "f");
+    show.write("assets/x.frag", "f");
+    show.write("assets/shaders/common/Fullscreen.vert", "v");
+    PlayerConfig config;
+    EffectSpec parent;
+    parent.baseDir = show.dir;
+    parent.id = "mix";
+    const struct {
+        const char* type;
+        bool word;
+    } cases[] = {
+        {"../../x", false}, {"..\\..\\x", false}, {"a/b", false},   {"..", false},
+        {"x..y", false},    {"/x", false},        {"plasma", true}, {"x.y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(isEffectTypeWord(c.type), c.word);
+        if (c.word) continue;
+        JsonValue json;
+        json.type = JsonType::Object;
+        JsonValue type;
+        type.type = JsonType::String;
+        type.string = c.type;
+        json.object.push_back(JsonMember{"type", type});
+        ::testing::internal::CaptureStdout();
+        EffectSpec entry = parseTimelineEntry(json, config, show.dir);
+        EffectSpec child = deriveChildSpec(json, parent, "a");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        for (const EffectSpec* spec : {&entry, &child}) {
+            EXPECT_EQ(spec->fragmentPath, "");
+            EXPECT_EQ(spec->vertexPath, "");
+            EXPECT_EQ(spec->bufferAPath, "");
+        }
+        const std::string refusal = std::string("type \"") + c.type + "\" is not a word";
+        EXPECT_NE(log.find("  [ERROR] Entry " + std::string(c.type) + ": " + refusal),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("  [ERROR] Entry mix_a: " + refusal), std::string::npos) << log;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "config/player_config.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -263,7 +262,7 @@ TEST(LoadConfig, TimelineSortsByStartThenBaseBeforeOverlayThenLayer) {
     EXPECT_EQ(ids(config.scenes[0].entries), (std::vector<std::string>{"late", "early"}));
 }
 
-TEST(LoadConfig, StartsThatAreNotNumbersSortLastWithoutBreakingTheOrder) {
+TEST(LoadConfig, StartsThatAreNotNumbersReadAsZeroWithoutBreakingTheOrder) {
     // Enough entries for the sort to leave its small-range path; every third start is NaN.
     std::string json = "{\"entries\":[";
     for (int i = 0; i < 60; ++i) {
@@ -275,11 +274,11 @@ TEST(LoadConfig, StartsThatAreNotNumbersSortLastWithoutBreakingTheOrder) {
     json += "]}";
     PlayerConfig config = fromText(json);
     ASSERT_EQ(config.entries.size(), 60u);
-    size_t firstNan = 0;
-    while (firstNan < 60 && !std::isnan(config.entries[firstNan].start)) ++firstNan;
-    EXPECT_EQ(firstNan, 40u);
-    for (size_t i = firstNan; i < 60; ++i) EXPECT_TRUE(std::isnan(config.entries[i].start));
-    for (size_t i = 1; i < firstNan; ++i) {
+    // The 20 NaN starts and the 4 written zeros all start at 0.
+    int zeros = 0;
+    for (const TimelineEntry& entry : config.entries) zeros += entry.start == 0.0f ? 1 : 0;
+    EXPECT_EQ(zeros, 24);
+    for (size_t i = 1; i < config.entries.size(); ++i) {
         const TimelineEntry& prev = config.entries[i - 1];
         const TimelineEntry& cur = config.entries[i];
         SCOPED_TRACE(i);

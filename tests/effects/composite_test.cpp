@@ -186,6 +186,49 @@ TEST(CompositeTiming, StepChildClockRunsFromTheStepStartScaled) {
     }
 }
 
+// The nesting depth counts composite levels wherever they sit, and stops counting one past the
+// limit, so a hostile description is refused without being walked whole.
+TEST(CompositeDepth, CountsCompositeLevelsThroughEveryKindOfChild) {
+    auto nested = [](int levels, const char* kind) {
+        std::string json = "{\"type\":\"solid\"}";
+        for (int i = 0; i < levels; ++i) {
+            const std::string k = kind;
+            if (k == "steps")
+                json = "{\"type\":\"timeline_blend\",\"params\":{\"steps\":[{\"effect\":" + json +
+                       "}]}}";
+            else
+                json = "{\"type\":\"" + k + "\",\"params\":{\"source\":{\"type\":\"a\"},\"" +
+                       (k == "chain" ? "postProcess" : "target") + "\":" + json + "}}";
+        }
+        return parseJson(json);
+    };
+    struct Case {
+        const char* name;
+        JsonValue effect;
+        int32_t limit;
+        int32_t depth;
+    };
+    const Case cases[] = {
+        {"plain effect", parseJson("{\"type\":\"plasma\",\"params\":{}}"), 16, 0},
+        {"blend of plain effects", nested(1, "blend"), 16, 1},
+        {"blend in blend", nested(2, "Blend"), 16, 2},
+        {"chains at the limit", nested(16, "chain"), 16, 16},
+        {"timeline steps past the limit", nested(17, "steps"), 16, 17},
+        {"far past the limit counts only one past it", nested(300, "blend"), 16, 17},
+        {"children that are not objects",
+         parseJson("{\"type\":\"blend\",\"params\":"
+                   "{\"source\":3,\"target\":[]}}"),
+         16, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonValue& effect = c.effect;
+        EXPECT_EQ(compositeDepth(jsonString(jsonGet(effect, "type"), ""), jsonGet(effect, "params"),
+                                 c.limit),
+                  c.depth);
+    }
+}
+
 // --- GL object ledger ---------------------------------------------------------------------------
 
 // Wraps the program and framebuffer entry points of the GL table while it lives: every name made

@@ -343,7 +343,13 @@ TEST_F(EffectRenderTest, MissingShaderFilesAreReported) {
         EXPECT_EQ(instance.program, 0u);
         EXPECT_EQ(instance.type, "nosuch");
     });
-    EXPECT_EQ(log, "    [WARN] Vert not found:  (using default)\n    [ERROR] Frag not found: \n");
+    // The search found nothing: the type and the folders searched come before the empty name.
+    const std::string show = fixtureDir("fragment_only_effect");
+    EXPECT_EQ(log, "    [WARN] Vert not found:  (using default)\n"
+                   "    [ERROR] No fragment shader for type \"nosuch\" in " +
+                       show + "/DemoSceneResources/assets/shaders, " + show +
+                       "/assets/shaders or shaders.pak\n"
+                       "    [ERROR] Frag not found: \n");
 }
 
 TEST_F(EffectRenderTest, TextEffectWithoutFontOrOutlineLosesItsProgram) {

@@ -189,7 +189,8 @@ TEST_F(ShapeTextFiles, RasterisingLogsItsOutcome) {
     const Case cases[] = {
         {"ok.svg", true,
          "[SHAPETEXT] Rasterized " + joinPath(dir_, "ok.svg") + " (128x64, 1 contours)\n"},
-        {"empty.svg", false, ""},
+        {"empty.svg", false,
+         "[SHAPETEXT] SVG is empty or cannot be read: " + joinPath(dir_, "empty.svg") + "\n"},
         {"arcs.svg", false,
          "[SHAPETEXT] SVG has no supported paths: " + joinPath(dir_, "arcs.svg") + "\n"},
         {"nope/none.svg", false, "[SHAPETEXT] SVG not found: nope/none.svg\n"},

@@ -3,12 +3,44 @@
 #include <gtest/gtest.h>
 
 #include "panel_test_font.h"
+#include "text/text_params.h"
 
 namespace velmora {
 namespace {
 
 TextPanelParams parse(const char* json, bool creditRoll) {
     return parseTextPanelParams(parseJson(json), creditRoll);
+}
+
+// Texts longer than the limit are cut there, wherever they sit in the params, and never inside a
+// UTF-8 sequence.
+TEST(CutLongTexts, CutsEveryStringAtTheLimitOnACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t limit;
+        std::string expected;
+        bool cut;
+    };
+    const std::string euro = "\xE2\x82\xAC"; // three bytes
+    const Case cases[] = {
+        {"within the limit", "abcd", 4, "abcd", false},
+        {"ascii over the limit", "abcdef", 4, "abcd", true},
+        {"limit inside a sequence", "ab" + euro + "cd", 4, "ab", true},
+        {"limit after a sequence", "a" + euro + "cd", 4, "a" + euro, true},
+        {"empty", "", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonValue params = parseJson("{\"title\":\"\",\"entries\":[{\"name\":\"\"}],\"size\":3}");
+        params.object[0].value.string = c.text;
+        params.object[1].value.array[0].object[0].value.string = c.text;
+        EXPECT_EQ(cutLongTexts(params, c.limit), c.cut);
+        EXPECT_EQ(jsonString(jsonGet(params, "title"), "?"), c.expected);
+        EXPECT_EQ(jsonString(jsonGet(jsonAt(jsonGet(params, "entries"), 0), "name"), "?"),
+                  c.expected);
+        EXPECT_EQ(jsonInt(jsonGet(params, "size"), 0), 3);
+    }
 }
 
 TEST(TextPanelParams, DefaultsDifferPerOverlayAndParamsThatAreNotAnObjectKeepThem) {
