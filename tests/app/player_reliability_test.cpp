@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
 #include "resources/shader_pack.h"
 #include "support/player_process.h"
+#include "support/video_probe.h"
 
 namespace velmora::test {
 namespace {
@@ -242,6 +244,31 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
         // 4000 frames make the whole show; the stop came long before.
         EXPECT_FALSE(fileExistsForTest(out + "/frame_003999.png"));
     }
+}
+
+// A video export stopped by a signal ends its file properly: the video holds the frames rendered
+// before the stop, under its own name, and no temporary file is left beside it.
+TEST(PlayerReliability, AVideoExportStoppedByASignalKeepsAPlayableVideo) {
+    const std::string dir = makeTempDir("long-video");
+    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    writeFile(dir + "/config.json",
+              "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
+              "{\"type\":\"red\",\"start\":0,\"duration\":600}]}");
+    const std::string out = makeTempDir("video");
+    PlayerRun run =
+        runPlayerAndStop({"--video", out + "/show.mkv", "--fps", "50", dir + "/config.json"},
+                         "grep -q '^\\[EXPORT\\] frame' \"$LOG\"", "INT");
+    EXPECT_EQ(run.exitCode, 130) << run.joined();
+    EXPECT_TRUE(run.hasLine("[EXIT] SIGINT"));
+    const VideoProbe video = probeVideo(out + "/show.mkv");
+    ASSERT_EQ(video.error, "") << run.joined();
+    ASSERT_GE(video.frames.size(), 1u);
+    EXPECT_LT(video.frames.size(), 30000u);
+    const std::vector<uint8_t>& first = video.frames.front();
+    const size_t centre = (24 * 64 + 32) * 3;
+    EXPECT_GT(first[centre], 150);
+    EXPECT_LT(first[centre + 2], 80);
+    EXPECT_EQ(listDirectory(out).size(), 1u);
 }
 
 // A windowed show stopped by a signal shuts down as on Escape, under the signal's name.
