@@ -72,7 +72,8 @@ bool isShaderExample(const std::string& block) {
 }
 
 const std::string kSource = VELMORA_SOURCE_DIR;
-const std::string kShows[] = {kSource + "/shows/demo", kSource + "/templates/starter"};
+// The starter as the build assembles it next to the player, with the default show's shared files.
+const std::string kShows[] = {kSource + "/shows/demo", std::string(VELMORA_STARTER_DIR)};
 
 TEST(ReadmeExamples, ShowsTheyComeFromExportWithoutAProblem) {
     for (const std::string& show : kShows) {
