@@ -3,10 +3,7 @@
 // have grown: every benchmark reports "allocs/frame", counted by a global operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "config/json.h"
@@ -14,26 +11,7 @@
 #include "timeline/frame_plan.h"
 #include "timeline/play_log.h"
 
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-// GCC cannot see that these two replace the global pair together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "allocation_count.h"
 
 namespace {
 
@@ -96,7 +74,7 @@ void BM_FrameDecisions(benchmark::State& state) {
     stdout = std::fopen("/dev/null", "w");
     logPlayState(log, timeline, t, selectBaseEntry(all, t), overlays);
 
-    const long long before = gAllocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         t += 0.0001f; // the state stays the same: the steady state of a running scene
         frameCandidates(timeline, index, t, all);
@@ -110,7 +88,7 @@ void BM_FrameDecisions(benchmark::State& state) {
     std::fclose(stdout);
     stdout = saved;
     state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameDecisions)->Arg(0)->Arg(100)->Arg(10000);
 

@@ -5,36 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "audio/music_analysis.h"
 #include "config/json.h"
 #include "effects/param_tracks.h"
 
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-// GCC cannot see that these two replace the global pair together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "allocation_count.h"
 
 namespace {
 
@@ -56,9 +34,8 @@ std::vector<float> music() {
 }
 
 void countAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
-                           static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_MusicFramePlaying(benchmark::State& state) {
@@ -69,7 +46,7 @@ void BM_MusicFramePlaying(benchmark::State& state) {
     std::array<uint8_t, 2 * kMusicBins> texels{};
     double t = 1.0;
     analyseMusic(analyser, view, t, texels.data());
-    const long long before = gAllocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         t += 1.0 / 60.0;
         if (t > 29.0) t = 1.0;
@@ -88,7 +65,7 @@ void BM_MusicFrameAfterSeek(benchmark::State& state) {
     initMusicAnalyser(analyser);
     std::array<uint8_t, 2 * kMusicBins> texels{};
     double t = 1.0;
-    const long long before = gAllocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         t += 10.0;
         if (t > 29.0) t -= 28.0;
@@ -108,7 +85,7 @@ void BM_TrackEvaluation(benchmark::State& state) {
                    BeatGrid{}, track, error);
     float out[4] = {};
     float t = 0.0f;
-    const long long before = gAllocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         t = t > 9.0f ? 0.0f : t + 0.01f;
         evaluateParamTrack(track, t, out);
