@@ -59,7 +59,8 @@ bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string&
     }
     if (sink.output == ExportOutput::Frames) {
         exportFramePath(sink.dir, frame.index, sink.framePath);
-        if (writePngRgb(sink.framePath, sink.settings.width, sink.settings.height, frame.pixels))
+        if (writePngRgb(sink.framePath, sink.settings.width, sink.settings.height, frame.pixels,
+                        RowOrder::BottomFirst))
             return true;
         error = "Cannot write frame: " + sink.framePath;
         return false;

@@ -20,7 +20,7 @@
 namespace velmora {
 
 struct ExportFrame {
-    std::vector<uint8_t> pixels; // RGB, top row first
+    std::vector<uint8_t> pixels; // RGB, bottom row first as GL reads it
     int32_t index = 0;
     bool musicCue = false; // the music (re)started at `cueTime` before this frame
     float cueTime = 0.0f;

@@ -131,7 +131,7 @@ bool writeExportFrame(FrameExport& session) {
         if (issueReadback(session.ring)) handOverOldest(session, index - session.ring.depth + 1);
     } else {
         ExportFrame& frame = acquireExportFrame(session.pipeline);
-        readFramebufferRgb(session.width, session.height, frame.pixels);
+        readFramebufferRgbBottomFirst(session.width, session.height, frame.pixels);
         frame.index = index;
         frame.musicCue = tag.musicCue;
         frame.cueTime = tag.cueTime;

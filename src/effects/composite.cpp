@@ -281,7 +281,7 @@ void beginTargetPass(RenderTarget& target, int32_t width, int32_t height) {
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -369,7 +369,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
 
     TimelineMix mix = timelineMix(composite.steps, instance.time, composite.loop);
     if (mix.count == 0) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
 

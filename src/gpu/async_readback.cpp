@@ -59,12 +59,8 @@ bool takeReadback(ReadbackRing& ring, std::vector<uint8_t>& out) {
         GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT));
     bool ok = mapped != nullptr;
     if (ok) {
-        // GL's rows run bottom first; pictures and files want the top row first.
         out.resize(bytes);
-        const size_t rowBytes = static_cast<size_t>(ring.width) * 3;
-        for (int32_t row = 0; row < ring.height; ++row)
-            std::memcpy(out.data() + static_cast<size_t>(ring.height - 1 - row) * rowBytes,
-                        mapped + static_cast<size_t>(row) * rowBytes, rowBytes);
+        std::memcpy(out.data(), mapped, bytes);
         ok = gl.glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     }
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);

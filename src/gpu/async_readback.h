@@ -7,7 +7,8 @@
 // `takeReadback` until it returns false drains the rest. Frames come out in the order issued.
 //
 // Owns its buffers from `createReadbackRing` until `releaseReadbackRing`, which must run with
-// the context current. Pixels come out as 8-bit RGB, top row first, as readFramebufferRgb gives.
+// the context current. Pixels come out as 8-bit RGB rows bottom first, as GL reads them: the
+// writers take them in that order, so no pass over the frame is spent flipping it.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,9 @@ namespace velmora {
 // as 8-bit RGB, top row first. `out` is resized; it keeps its capacity between calls.
 void readFramebufferRgb(int32_t width, int32_t height, std::vector<uint8_t>& out);
 
+// The same with the rows bottom first, as GL reads them (the order the frame writers take).
+void readFramebufferRgbBottomFirst(int32_t width, int32_t height, std::vector<uint8_t>& out);
+
 // The same as 8-bit RGBA, top row first.
 void readFramebufferRgba(int32_t width, int32_t height, std::vector<uint8_t>& out);
 

@@ -63,7 +63,7 @@ DecodedImage takeFlipped(stbi_uc* decoded, int width, int height) {
 }
 
 bool writePng(const std::string& path, int32_t width, int32_t height, int channels,
-              const std::vector<uint8_t>& pixels) {
+              const std::vector<uint8_t>& pixels, RowOrder order) {
     if (width <= 0 || height <= 0) return false;
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     if (pixels.size() < rowBytes * static_cast<size_t>(height)) return false;
@@ -71,8 +71,13 @@ bool writePng(const std::string& path, int32_t width, int32_t height, int channe
     // frames more than twice as fast as stb's defaults, and the files come out smaller.
     stbi_write_png_compression_level = 1;
     stbi_write_force_png_filter = 1;
-    return stbi_write_png(path.c_str(), width, height, channels, pixels.data(),
-                          static_cast<int>(rowBytes)) != 0;
+    // Rows stored bottom first are read from the last one up with a negative stride, which
+    // costs nothing where flipping the buffer would cost a pass over it.
+    const bool bottomFirst = order == RowOrder::BottomFirst;
+    const uint8_t* top =
+        bottomFirst ? pixels.data() + rowBytes * static_cast<size_t>(height - 1) : pixels.data();
+    const int stride = bottomFirst ? -static_cast<int>(rowBytes) : static_cast<int>(rowBytes);
+    return stbi_write_png(path.c_str(), width, height, channels, top, stride) != 0;
 }
 
 } // namespace
@@ -95,13 +100,13 @@ DecodedImage decodeImageFile(const std::string& path) {
 }
 
 bool writePngRgb(const std::string& path, int32_t width, int32_t height,
-                 const std::vector<uint8_t>& pixels) {
-    return writePng(path, width, height, 3, pixels);
+                 const std::vector<uint8_t>& pixels, RowOrder order) {
+    return writePng(path, width, height, 3, pixels, order);
 }
 
 bool writePngRgba(const std::string& path, int32_t width, int32_t height,
                   const std::vector<uint8_t>& pixels) {
-    return writePng(path, width, height, 4, pixels);
+    return writePng(path, width, height, 4, pixels, RowOrder::TopFirst);
 }
 
 } // namespace velmora

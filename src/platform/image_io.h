@@ -25,10 +25,14 @@ struct DecodedImage {
 // Empty result when the file is missing, unreadable, not a picture, or too large.
 DecodedImage decodeImageFile(const std::string& path);
 
-// Writes 8-bit RGB pixels, TOP row first, as a PNG file. False when the file cannot be written
-// or `pixels` holds fewer than width x height x 3 bytes.
+// The order of the rows in a buffer of pixels to write.
+enum class RowOrder { TopFirst, BottomFirst };
+
+// Writes 8-bit RGB pixels as a PNG file; rows top first unless `order` says the buffer holds
+// them as GL reads them, bottom first. False when the file cannot be written or `pixels` holds
+// fewer than width x height x 3 bytes.
 bool writePngRgb(const std::string& path, int32_t width, int32_t height,
-                 const std::vector<uint8_t>& pixels);
+                 const std::vector<uint8_t>& pixels, RowOrder order = RowOrder::TopFirst);
 // The same with RGBA pixels (width x height x 4 bytes).
 bool writePngRgba(const std::string& path, int32_t width, int32_t height,
                   const std::vector<uint8_t>& pixels);

@@ -284,8 +284,10 @@ bool openVideo(VideoWriter& w, const VideoSettings& s, std::string& error) {
 bool writeVideoFrame(VideoWriter& w, const uint8_t* rgb, std::string& error) {
     int rc = av_frame_make_writable(w.picture);
     if (rc < 0) return fail(error, "cannot reuse a picture", rc);
-    const uint8_t* planes[1] = {rgb};
-    const int strides[1] = {w.width * 3};
+    // Rows arrive bottom first: start at the top one and step backwards.
+    const int rowBytes = w.width * 3;
+    const uint8_t* planes[1] = {rgb + static_cast<ptrdiff_t>(rowBytes) * (w.height - 1)};
+    const int strides[1] = {-rowBytes};
     sws_scale(w.scaler, planes, strides, 0, w.height, w.picture->data, w.picture->linesize);
     w.picture->pts = w.videoPts++;
     return encode(w, w.video, w.videoStream, w.picture, error);

@@ -67,7 +67,7 @@ struct VideoWriter {
 // Creates the file and its streams. False with a reason in `error` (nothing kept open).
 bool openVideo(VideoWriter& writer, const VideoSettings& settings, std::string& error);
 
-// Converts and encodes one frame of width x height x 3 bytes.
+// Converts and encodes one frame of width x height x 3 bytes, rows bottom first as GL reads them.
 bool writeVideoFrame(VideoWriter& writer, const uint8_t* rgb, std::string& error);
 
 // Queues `frames` stereo samples and encodes every whole encoder frame they complete.

@@ -131,5 +131,23 @@ TEST_F(ImageIoTest, WritePngChecksItsInput) {
     EXPECT_FALSE(writePngRgba(dir + "/short.png", 4, 2, rgb));
 }
 
+TEST_F(ImageIoTest, WritePngTakesRowsInEitherOrder) {
+    // Three rows of 2 pixels, each row its own shade; the same rows stored the other way up.
+    const std::vector<uint8_t> topFirst = {10, 11, 12, 13, 14, 15, 20, 21, 22,
+                                           23, 24, 25, 30, 31, 32, 33, 34, 35};
+    std::vector<uint8_t> bottomFirst(topFirst.end() - 6, topFirst.end());
+    bottomFirst.insert(bottomFirst.end(), topFirst.begin() + 6, topFirst.begin() + 12);
+    bottomFirst.insert(bottomFirst.end(), topFirst.begin(), topFirst.begin() + 6);
+    ASSERT_TRUE(writePngRgb(dir + "/top.png", 2, 3, topFirst));
+    ASSERT_TRUE(writePngRgb(dir + "/bottom.png", 2, 3, bottomFirst, RowOrder::BottomFirst));
+    const DecodedImage a = decodeImageFile(dir + "/top.png");
+    const DecodedImage b = decodeImageFile(dir + "/bottom.png");
+    ASSERT_EQ(a.pixels.size(), 24u);
+    EXPECT_EQ(a.pixels, b.pixels);
+    // Decoded pictures hold the bottom row first: the first pixel is the last row's.
+    EXPECT_EQ(a.pixels[0], 30);
+    EXPECT_EQ(a.pixels[4 * 4], 10);
+}
+
 } // namespace
 } // namespace velmora
