@@ -59,8 +59,8 @@ bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string&
     }
     if (sink.output == ExportOutput::Frames) {
         exportFramePath(sink.dir, frame.index, sink.framePath);
-        if (writePngRgb(sink.framePath, sink.settings.width, sink.settings.height, frame.pixels,
-                        RowOrder::BottomFirst))
+        if (writePngFile(sink.png, sink.framePath, sink.settings.width, sink.settings.height, 3,
+                         frame.pixels.data(), RowOrder::BottomFirst))
             return true;
         error = "Cannot write frame: " + sink.framePath;
         return false;
@@ -83,6 +83,7 @@ bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string&
 }
 
 bool finishExportSink(ExportSink& sink, std::string& error) {
+    releasePngWriter(sink.png);
     if (sink.output != ExportOutput::Video) return true;
     std::string reason;
     const bool ok = finishVideo(sink.writer, reason) &&
@@ -96,6 +97,7 @@ bool finishExportSink(ExportSink& sink, std::string& error) {
 }
 
 void abandonExportSink(ExportSink& sink) {
+    releasePngWriter(sink.png);
     if (sink.output != ExportOutput::Video) return;
     closeVideo(sink.writer);
     removeFileIfPresent(sink.settings.path);

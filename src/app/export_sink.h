@@ -4,8 +4,8 @@
 // A frame carries what the music did just before it was drawn (started or re-positioned at a
 // timeline time), so the video's audio follows the player's music frame by frame.
 //
-// Does not: read pixels back, log, or decide when the export ends. Owns its video writer, the
-// decoded music and the temporary file until finishExportSink or abandonExportSink.
+// Does not: read pixels back, log, or decide when the export ends. Owns its PNG writer, its video
+// writer, the decoded music and the temporary file until finishExportSink or abandonExportSink.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "audio/music_decoder.h"
 #include "audio/music_track.h"
+#include "platform/png_writer.h"
 #include "platform/video_writer.h"
 
 namespace velmora {
@@ -32,6 +33,7 @@ struct ExportSink {
     ExportOutput output = ExportOutput::Frames;
     std::string dir;
     std::string framePath;
+    PngWriter png;          // keeps its buffers from frame to frame
     VideoSettings settings; // settings.path is the temporary file
     std::string videoPath;
     bool overwrite = false;

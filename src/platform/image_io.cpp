@@ -11,30 +11,6 @@
 #define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 
-#include <zlib.h>
-
-namespace {
-
-// stb's own deflate makes thousands of small allocations per picture; zlib compresses an
-// exported frame several times faster. stb frees the result with free().
-unsigned char* compressWithZlib(unsigned char* data, int length, int* outLength, int level) {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(size));
-    if (out == nullptr) return nullptr;
-    if (compress2(out, &size, data, static_cast<uLong>(length), level) != Z_OK) {
-        std::free(out);
-        return nullptr;
-    }
-    *outLength = static_cast<int>(size);
-    return out;
-}
-
-} // namespace
-
-#define STBIW_ZLIB_COMPRESS compressWithZlib
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 namespace velmora {
 
 namespace {
@@ -67,17 +43,10 @@ bool writePng(const std::string& path, int32_t width, int32_t height, int channe
     if (width <= 0 || height <= 0) return false;
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     if (pixels.size() < rowBytes * static_cast<size_t>(height)) return false;
-    // Export writes a PNG per frame: zlib's fastest level with one fixed row filter writes
-    // frames more than twice as fast as stb's defaults, and the files come out smaller.
-    stbi_write_png_compression_level = 1;
-    stbi_write_force_png_filter = 1;
-    // Rows stored bottom first are read from the last one up with a negative stride, which
-    // costs nothing where flipping the buffer would cost a pass over it.
-    const bool bottomFirst = order == RowOrder::BottomFirst;
-    const uint8_t* top =
-        bottomFirst ? pixels.data() + rowBytes * static_cast<size_t>(height - 1) : pixels.data();
-    const int stride = bottomFirst ? -static_cast<int>(rowBytes) : static_cast<int>(rowBytes);
-    return stbi_write_png(path.c_str(), width, height, channels, top, stride) != 0;
+    PngWriter writer;
+    const bool written = writePngFile(writer, path, width, height, channels, pixels.data(), order);
+    releasePngWriter(writer);
+    return written;
 }
 
 } // namespace

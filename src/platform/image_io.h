@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_writer.h"
+
 namespace velmora {
 
 // Sides beyond this are refused before anything is allocated.
@@ -24,9 +26,6 @@ struct DecodedImage {
 
 // Empty result when the file is missing, unreadable, not a picture, or too large.
 DecodedImage decodeImageFile(const std::string& path);
-
-// The order of the rows in a buffer of pixels to write.
-enum class RowOrder { TopFirst, BottomFirst };
 
 // Writes 8-bit RGB pixels as a PNG file; rows top first unless `order` says the buffer holds
 // them as GL reads them, bottom first. False when the file cannot be written or `pixels` holds

@@ -1,3 +1,4 @@
+#include "platform/fs.h"
 #include "platform/image_io.h"
 
 #include <sys/stat.h>
@@ -147,6 +148,40 @@ TEST_F(ImageIoTest, WritePngTakesRowsInEitherOrder) {
     // Decoded pictures hold the bottom row first: the first pixel is the last row's.
     EXPECT_EQ(a.pixels[0], 30);
     EXPECT_EQ(a.pixels[4 * 4], 10);
+}
+
+TEST_F(ImageIoTest, OnePngWriterWritesPicturesOfChangingSizes) {
+    // The kept buffers and zlib stream must not carry anything from one picture to the next.
+    struct Case {
+        int32_t width, height;
+        int channels;
+    };
+    PngWriter writer;
+    int n = 0;
+    for (const Case c : {Case{5, 3, 3}, Case{2, 7, 4}, Case{5, 3, 3}, Case{64, 1, 3}}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width * c.height * c.channels));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + n);
+        const std::string path = dir + "/picture" + std::to_string(n++) + ".png";
+        ASSERT_TRUE(writePngFile(writer, path, c.width, c.height, c.channels, pixels.data(),
+                                 RowOrder::BottomFirst));
+        const DecodedImage image = decodeImageFile(path);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        // Decoded pictures are RGBA bottom row first, the order the writer was given.
+        for (size_t p = 0; p < static_cast<size_t>(c.width * c.height); ++p) {
+            for (int k = 0; k < c.channels; ++k) {
+                ASSERT_EQ(image.pixels[p * 4 + k], pixels[p * c.channels + k]) << p;
+            }
+            if (c.channels == 3) {
+                ASSERT_EQ(image.pixels[p * 4 + 3], 255);
+            }
+        }
+    }
+    EXPECT_FALSE(writePngFile(writer, dir + "/none.png", 0, 3, 3, nullptr, RowOrder::TopFirst));
+    EXPECT_EQ(pathKind(dir + "/none.png"), PathKind::Missing);
+    releasePngWriter(writer);
+    releasePngWriter(writer);
 }
 
 } // namespace
