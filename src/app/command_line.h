@@ -41,6 +41,9 @@ struct ExportOptions {
     // Any "[ERROR]", "[SKIP]" or "[WARN]" line while loading stops the run before its first
     // frame with exit code 1.
     bool strict = false;
+    // Called on the render thread after each frame is handed to the writer, with its index:
+    // benchmarks measure per frame through it. Not set by any option.
+    void (*onFrame)(int32_t index) = nullptr;
 };
 
 // Where the export goes, for messages: the video file or the frames' folder.

@@ -137,6 +137,7 @@ bool writeExportFrame(FrameExport& session) {
         frame.cueTime = tag.cueTime;
         submitExportFrame(session.pipeline, frame);
     }
+    if (session.options.onFrame != nullptr) session.options.onFrame(index);
     ++session.written;
     reportProgress(session);
     return true;
