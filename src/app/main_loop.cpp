@@ -44,6 +44,7 @@ void prepareMusicChannel(Player& player) {
     std::string error = "no music in the show";
     if (!path.empty()) {
         if (decodeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error)) {
+            mixDownToMono(channel.music.samples);
             if (initMusicAnalyser(channel.analyser)) {
                 channel.ready = true;
                 return;
@@ -69,8 +70,8 @@ void prepareShowInputs(Player& player, float showTime, float dt) {
     MusicChannel& channel = player.music;
     if (!channel.ready || inputs.musicTexture == 0) return;
     inputs.sampleRate = static_cast<float>(channel.music.sampleRate);
-    const MusicSamples samples{channel.music.samples.data(), channel.music.samples.size() / 2,
-                               channel.music.sampleRate};
+    const MusicSamples samples{channel.music.samples.data(), channel.music.samples.size(),
+                               channel.music.sampleRate, 1};
     analyseMusic(channel.analyser, samples, inputs.musicTime, channel.texels.data());
     updateR8Texture(inputs.musicTexture, channel.texels.data(), kMusicTextureWidth,
                     kMusicTextureHeight);

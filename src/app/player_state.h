@@ -28,7 +28,7 @@ namespace velmora {
 struct MusicChannel {
     bool prepared = false; // decoding was tried (successfully or not)
     bool ready = false;
-    DecodedMusic music;
+    DecodedMusic music; // mixed down to mono
     MusicAnalyser analyser;
     std::array<uint8_t, 2 * kMusicBins> texels{};
 };

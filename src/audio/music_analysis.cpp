@@ -15,11 +15,16 @@ constexpr float kMinDecibels = -100.0f;
 constexpr float kMaxDecibels = -30.0f;
 constexpr size_t kBinsInTransform = kMusicWindow / 2 + 1;
 
+float stereoMix(float left, float right) {
+    return 0.5f * (left + right);
+}
+
 // The mono mix of one frame; silence outside the music.
 float monoSample(const MusicSamples& music, int64_t frame) {
     if (frame < 0 || static_cast<uint64_t>(frame) >= music.frames) return 0.0f;
+    if (music.channels == 1) return music.samples[frame];
     const float* s = music.samples + static_cast<size_t>(frame) * 2;
-    return 0.5f * (s[0] + s[1]);
+    return stereoMix(s[0], s[1]);
 }
 
 // The first frame after the end of step `step`.
@@ -59,6 +64,13 @@ void advanceHistory(MusicAnalyser& a, const MusicSamples& music, int64_t step) {
 }
 
 } // namespace
+
+void mixDownToMono(std::vector<float>& samples) {
+    const size_t frames = samples.size() / 2;
+    for (size_t i = 0; i < frames; ++i) samples[i] = stereoMix(samples[2 * i], samples[2 * i + 1]);
+    samples.resize(frames);
+    samples.shrink_to_fit();
+}
 
 bool initMusicAnalyser(MusicAnalyser& analyser) {
     releaseMusicAnalyser(analyser);

@@ -24,12 +24,18 @@ constexpr int32_t kMusicWindow = 2048;
 constexpr int32_t kMusicStepsPerSecond = 60;
 constexpr int32_t kMusicSmoothingSteps = 32;
 
-// Interleaved stereo samples in -1..1 at `sampleRate`; a view, never owned.
+// Samples in -1..1 at `sampleRate`, interleaved stereo or, after mixDownToMono, mono; a view,
+// never owned.
 struct MusicSamples {
     const float* samples = nullptr;
     size_t frames = 0;
     int32_t sampleRate = 44100;
+    int32_t channels = 2; // 2 or 1
 };
+
+// Replaces interleaved stereo samples by their mono mix, the only thing the analysis reads,
+// and gives back the memory of the other half: a few minutes of music take tens of megabytes.
+void mixDownToMono(std::vector<float>& samples);
 
 struct MusicAnalyser {
     void* plan = nullptr;         // the real-input transform of kMusicWindow samples

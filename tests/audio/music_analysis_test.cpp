@@ -168,5 +168,26 @@ TEST(MusicAnalysisBytes, DecibelAndSampleMapping) {
     }
 }
 
+TEST_F(MusicAnalysisTest, MonoMixDownGivesTheRowsOfTheStereoMusic) {
+    // Different signals left and right, so a mix-down that took one side would show.
+    std::vector<float> stereo = tone(440.0, 0.5f, 1.0);
+    const std::vector<float> high = tone(3000.0, 0.3f, 1.0, 0.2);
+    for (size_t i = 1; i < stereo.size(); i += 2) stereo[i] = high[i];
+    std::vector<float> mono = stereo;
+    mixDownToMono(mono);
+    ASSERT_EQ(mono.size(), stereo.size() / 2);
+
+    MusicAnalyser other;
+    ASSERT_TRUE(initMusicAnalyser(other));
+    for (double seconds : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(seconds);
+        Texels fromMono{};
+        analyseMusic(other, MusicSamples{mono.data(), mono.size(), kRate, 1}, seconds,
+                     fromMono.data());
+        EXPECT_EQ(fromMono, analyse(stereo, seconds));
+    }
+    releaseMusicAnalyser(other);
+}
+
 } // namespace
 } // namespace velmora
