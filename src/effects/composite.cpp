@@ -400,6 +400,13 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     gl.glUseProgram(0);
 }
 
+void releaseCompositeTargets(EffectInstance& instance) {
+    CompositeState& composite = instance.composite;
+    for (EffectInstance& child : composite.children) releaseCompositeTargets(child);
+    releaseRenderTarget(composite.targetA);
+    releaseRenderTarget(composite.targetB);
+}
+
 void releaseComposite(EffectInstance& instance) {
     CompositeState& composite = instance.composite;
     for (EffectInstance& child : composite.children) releaseEffectInstance(child);

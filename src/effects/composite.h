@@ -133,6 +133,11 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height);
 void drawChain(EffectInstance& instance, int32_t width, int32_t height);
 void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height);
 
+// Frees the off-screen pictures of a composite and of the composites it holds, which every pass
+// clears before drawing, so the next draw remakes them with nothing lost. An effect's feedback
+// buffers, which carry pictures from frame to frame, stay. Nothing for other instances.
+void releaseCompositeTargets(EffectInstance& instance);
+
 // Releases the children (recursively) and targets and clears the composite state. A chain's
 // placeholder program is reset to 0 here, so it is never passed to GL; the mix program of a blend
 // or timeline blend stays for the caller, which deletes it like any other program.

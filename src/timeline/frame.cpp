@@ -48,6 +48,36 @@ void drawSelection(LoadedEntry* base, const EntryList& overlays, float dt, int32
     }
 }
 
+bool isComposite(const EffectInstance& instance) {
+    return instance.isBlend || instance.isChain || instance.isTimelineBlend;
+}
+
+// Adds what drawEntries draws of `list` at t (its base and active overlays) to state.drawn.
+void noteDrawn(FrameState& state, const EntryList& list, float t) {
+    if (LoadedEntry* base = selectBaseEntry(list, t)) state.drawn.push_back(base);
+    activeOverlays(list, t, state.overlays);
+    state.drawn.insert(state.drawn.end(), state.overlays.begin(), state.overlays.end());
+}
+
+// Composites drawn in this frame keep their off-screen pictures; those that were drawn before
+// and not now free them.
+void releaseUndrawnTargets(FrameState& state) {
+    auto& held = state.holdingTargets;
+    for (LoadedEntry* item : state.drawn) {
+        if (isComposite(item->instance) && std::find(held.begin(), held.end(), item) == held.end())
+            held.push_back(item);
+    }
+    for (size_t i = 0; i < held.size();) {
+        if (std::find(state.drawn.begin(), state.drawn.end(), held[i]) != state.drawn.end()) {
+            ++i;
+            continue;
+        }
+        releaseCompositeTargets(held[i]->instance);
+        held[i] = held.back();
+        held.pop_back();
+    }
+}
+
 // The two earliest active scenes mixed by the outgoing scene's transition.
 void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt,
                          int32_t width, int32_t height) {
@@ -83,6 +113,8 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
     drawEntriesToTarget(renderer.first, state.outgoing, state.overlays, t, dt, width, height);
     drawEntriesToTarget(renderer.second, state.incoming, state.overlays, t, dt, width, height);
     drawTransition(renderer, *spec, progress, width, height, mix);
+    noteDrawn(state, state.outgoing, t);
+    noteDrawn(state, state.incoming, t);
 }
 
 } // namespace
@@ -122,21 +154,27 @@ void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList&
 void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
                      int32_t height) {
     clearFrame(width, height);
+    state.drawn.clear();
     // Only the entries that can matter at t are looked at, however long the timeline is.
-    if (!frameIndexMatches(state.index, timeline)) buildFrameIndex(timeline, state.index);
+    if (!frameIndexMatches(state.index, timeline)) {
+        buildFrameIndex(timeline, state.index);
+        state.holdingTargets.clear(); // they point into the list the index was built for
+    }
     frameCandidates(timeline, state.index, t, state.all);
     activeScenesAmong(timeline, state.index, state.all, t, state.scenes);
     if (state.transitions != nullptr && state.transitions->program != 0 &&
         state.scenes.size() >= 2) {
         drawTransitionFrame(state, timeline, t, dt, width, height);
-        return;
+    } else {
+        // The plain path: the base is chosen across all scenes and overlays of every scene
+        // stack.
+        LoadedEntry* base = selectBaseEntry(state.all, t);
+        activeOverlays(state.all, t, state.overlays);
+        logPlayState(state.playLog, timeline, t, base, state.overlays);
+        drawSelection(base, state.overlays, dt, width, height);
+        noteDrawn(state, state.all, t);
     }
-
-    // The plain path: the base is chosen across all scenes and overlays of every scene stack.
-    LoadedEntry* base = selectBaseEntry(state.all, t);
-    activeOverlays(state.all, t, state.overlays);
-    logPlayState(state.playLog, timeline, t, base, state.overlays);
-    drawSelection(base, state.overlays, dt, width, height);
+    releaseUndrawnTargets(state);
 }
 
 void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,

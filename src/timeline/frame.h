@@ -35,6 +35,11 @@ struct FrameState {
     const std::unordered_map<std::string, TransitionSpec>* transitionSpecs = nullptr;
     EntryList outgoing;
     EntryList incoming;
+    // The entries drawn in this frame, and the composites among those of earlier frames: once
+    // one is no longer drawn its off-screen pictures (a full frame each) are freed, so a show
+    // holds those of the composites playing, not of all it has played.
+    EntryList drawn;
+    EntryList holdingTargets;
 };
 
 // Draws one instance into the bound framebuffer at width x height: a blend composite through its

@@ -254,7 +254,8 @@ void writePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
     file << "P6\n1 1\n255\n" << r << g << b;
 }
 
-TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt) {
+// A "blend" overlay fading a red picture into a green one over `duration` seconds from t = 0.
+TimelineEntry redToGreenBlend(float duration) {
     const std::string transitions = shaderDir + "/assets/shaders/transition";
     std::filesystem::create_directories(transitions);
     const std::string demo = std::string(VELMORA_DEMO_SHOW_DIR) + "/assets/shaders/transition";
@@ -264,12 +265,10 @@ TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt)
     }
     writePicture(shaderDir + "/red.ppm", 255, 0, 0);
     writePicture(shaderDir + "/green.ppm", 0, 255, 0);
-
-    PlayerConfig config = nativeConfig({{"base", "s", 0, 10, false, 0, "[0, 0, 1, 1]"}});
     TimelineEntry blend;
     blend.id = "mix";
     blend.type = "blend";
-    blend.duration = 10.0f;
+    blend.duration = duration;
     blend.overlay = true;
     blend.baseDir = shaderDir;
     blend.params = parseJson("{\"mixMode\": \"fade\","
@@ -278,7 +277,12 @@ TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt)
                              "/red.ppm\"}},"
                              " \"target\": {\"type\": \"image\", \"params\": {\"image\": \"" +
                              shaderDir + "/green.ppm\"}}}");
-    config.entries.push_back(blend);
+    return blend;
+}
+
+TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt) {
+    PlayerConfig config = nativeConfig({{"base", "s", 0, 10, false, 0, "[0, 0, 1, 1]"}});
+    config.entries.push_back(redToGreenBlend(10.0f));
     test::captureStdout([&] { loadTimeline(timeline, config); });
     ASSERT_EQ(timeline.size(), 2u);
     ASSERT_TRUE(timeline[1].instance.isBlend);
@@ -288,6 +292,33 @@ TEST_F(TimelineRender, ABlendOverlayIsDrawnByItsMixAndReplacesThePictureUnderIt)
     nativeFrame(1.0f, 0.0f);
     const Rgba pixel = centre();
     EXPECT_TRUE(test::near(pixel, {128, 128, 0, 255}, 3)) << testing::PrintToString(pixel);
+}
+
+TEST_F(TimelineRender, ACompositeFreesItsPicturesWhenNoLongerDrawnAndRemakesThemAfterASeek) {
+    PlayerConfig config = nativeConfig({{"base", "s", 0, 10, false, 0, "[0, 0, 1, 1]"}});
+    config.entries.push_back(redToGreenBlend(4.0f));
+    test::captureStdout([&] { loadTimeline(timeline, config); });
+    ASSERT_EQ(timeline.size(), 2u);
+    const CompositeState& blend = timeline[1].instance.composite;
+
+    timeline[1].instance.time = 2.0f;
+    nativeFrame(2.0f, 0.0f);
+    const Rgba during = centre();
+    EXPECT_NE(blend.targetA.texture, 0u);
+    EXPECT_NE(blend.targetB.texture, 0u);
+
+    // Over: only the blue base is drawn, and the blend's two full-frame pictures are gone.
+    nativeFrame(6.0f, 0.0f);
+    EXPECT_TRUE(test::near(centre(), {0, 0, 255, 255})) << testing::PrintToString(centre());
+    EXPECT_EQ(blend.targetA.texture, 0u);
+    EXPECT_EQ(blend.targetB.texture, 0u);
+    EXPECT_EQ(blend.targetA.framebuffer, 0u);
+
+    // Back within it: the same picture as before.
+    timeline[1].instance.time = 2.0f;
+    nativeFrame(2.0f, 0.0f);
+    EXPECT_TRUE(test::near(centre(), during, 0)) << testing::PrintToString(centre());
+    EXPECT_NE(blend.targetA.texture, 0u);
 }
 
 TEST_F(TimelineRender, DrawingToATargetClearsItToTransparentAndRebindsTheScreen) {
