@@ -24,6 +24,11 @@ void reportFailure(FrameExport& session, const std::string& error) {
 // Moves the oldest frame of the ring into the pipeline.
 // A failed read-back goes on as an empty frame, which the worker reports instead of writing.
 void handOverOldest(FrameExport& session, int32_t index) {
+    if (session.options.dropFrames) {
+        takeReadback(session.ring, session.dropped);
+        session.pipeline.written.fetch_add(1, std::memory_order_release);
+        return;
+    }
     ExportFrame& frame = acquireExportFrame(session.pipeline);
     const bool ok = takeReadback(session.ring, frame.pixels);
     if (!ok) frame.pixels.clear();
@@ -102,9 +107,10 @@ bool startFrameExport(FrameExport& session, int32_t width, int32_t height,
     session.height = height;
     // Without pixel buffers the frames are read back directly, one at a time.
     createReadbackRing(session.ring, width, height, kMaxReadbackDepth);
-    startExportPipeline(session.pipeline, session.sink,
-                        static_cast<size_t>(width) * static_cast<size_t>(height) * 3,
-                        kQueuedFrames);
+    if (!session.options.dropFrames)
+        startExportPipeline(session.pipeline, session.sink,
+                            static_cast<size_t>(width) * static_cast<size_t>(height) * 3,
+                            kQueuedFrames);
     session.statusLine = beginStatusLine();
     // On a terminal the line shows from the first frame.
     if (session.statusLine) session.lastReportTicks = 0;
@@ -129,6 +135,9 @@ bool writeExportFrame(FrameExport& session) {
     if (session.ring.depth > 0) {
         session.tags[index % session.ring.depth] = tag;
         if (issueReadback(session.ring)) handOverOldest(session, index - session.ring.depth + 1);
+    } else if (session.options.dropFrames) {
+        readFramebufferRgbBottomFirst(session.width, session.height, session.dropped);
+        session.pipeline.written.fetch_add(1, std::memory_order_release);
     } else {
         ExportFrame& frame = acquireExportFrame(session.pipeline);
         readFramebufferRgbBottomFirst(session.width, session.height, frame.pixels);

@@ -50,6 +50,9 @@ struct FrameExport {
     FrameTag tags[kMaxReadbackDepth];
     ExportSink sink;
     ExportPipeline pipeline;
+    // Dropping frames (the benchmark of rendering and reading back alone) reads each into this
+    // one buffer on the render thread: no worker, so no hand-over cost is measured.
+    std::vector<uint8_t> dropped;
     int32_t problemLines = 0; // "[ERROR]", "[SKIP]" and "[WARN]" lines so far (--strict)
 };
 
