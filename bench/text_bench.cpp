@@ -33,7 +33,8 @@ ColorFont readShowFont(const char* fontPath) {
     const std::string show = VELMORA_DEMO_SHOW_DIR;
     ColorFont font;
     const std::string jsonPath = resolveColorFontPath(show, fontPath);
-    const std::string textureName = readColorFontDescription(parseJson(readTextFile(jsonPath)), font);
+    const std::string textureName =
+        readColorFontDescription(parseJson(readTextFile(jsonPath)), font);
     const DecodedImage image =
         decodeImageFile(resolveColorFontAtlasPath(show, jsonPath, textureName));
     font.textureWidth = image.width;
@@ -75,8 +76,8 @@ std::string thousandGlyphs() {
 // (0.002 s apart), glowing and glitching; from t = 3 s on every glyph is drawn and still moving.
 void BM_KineticExplode1000(benchmark::State& state) {
     KineticTextState s;
-    s.params = parseKineticTextParams(parseJson(
-        R"({"text": ")" + thousandGlyphs() + R"(", "x": 0.5, "y": 0.05, "scale": 0.7,
+    s.params = parseKineticTextParams(
+        parseJson(R"({"text": ")" + thousandGlyphs() + R"(", "x": 0.5, "y": 0.05, "scale": 0.7,
             "tracking": -2, "lineSpacing": 1.0, "animation": "explode", "writeSpeed": 400,
             "stagger": 0.002, "explodeAmount": 260, "explodeSpeed": 0.35, "explodeSpin": 0.6,
             "explodeFade": 0.8, "outlineGlowEnabled": true, "outlineGlowRadius": 2.5,
@@ -107,8 +108,7 @@ void BM_CreditRoll200(benchmark::State& state) {
     for (int32_t i = 0; i < 200; ++i) {
         if (i > 0) entries += ',';
         entries += R"({"role": "ROLE )" + std::to_string(i) + R"(", "name": "NAME NUMBER )" +
-                   std::to_string(i) + R"(", "subtitle": "SUBTITLE )" + std::to_string(i) +
-                   "\"}";
+                   std::to_string(i) + R"(", "subtitle": "SUBTITLE )" + std::to_string(i) + "\"}";
     }
     const TextPanelParams params = parseTextPanelParams(
         parseJson(R"({"mode": "scroll", "x": 0.5, "y": 0.3, "width": 600, "height": 0.62,
