@@ -98,26 +98,30 @@ void buildColorGlyphs(ColorFont& font, int32_t count) {
         g.vMin = 1.0f - ((row + 1.0f) * ch) / h;
         g.vMax = 1.0f - (ch * row) / h;
         g.advance = c == ' ' ? font.spaceWidth : cw;
-        font.glyphs[c] = g;
+        setColorGlyph(font, c, g);
     }
 }
 
+void setColorGlyph(ColorFont& font, unsigned char c, const ColorGlyph& glyph) {
+    font.glyphs[c] = glyph;
+    font.hasGlyph[c] = true;
+}
+
 ColorGlyph findColorGlyph(const ColorFont& font, unsigned char c) {
-    auto it = font.glyphs.find(c);
-    if (it != font.glyphs.end()) return it->second;
-    it = font.glyphs.find('?');
-    if (it != font.glyphs.end()) return it->second;
-    if (!font.glyphs.empty()) return font.glyphs.begin()->second;
+    if (font.hasGlyph[c]) return font.glyphs[c];
+    if (font.hasGlyph['?']) return font.glyphs['?'];
+    for (size_t i = 0; i < font.hasGlyph.size(); ++i) {
+        if (font.hasGlyph[i]) return font.glyphs[i];
+    }
     return ColorGlyph{};
 }
 
 bool hasColorGlyph(const ColorFont& font, unsigned char c) {
-    return font.glyphs.find(c) != font.glyphs.end();
+    return font.hasGlyph[c];
 }
 
 float colorGlyphAdvance(const ColorFont& font, unsigned char c) {
-    auto it = font.glyphs.find(c);
-    return it != font.glyphs.end() ? it->second.advance : 0.0f;
+    return font.hasGlyph[c] ? font.glyphs[c].advance : 0.0f;
 }
 
 std::string resolveColorFontPath(const std::string& baseDir, const std::string& fontPath) {

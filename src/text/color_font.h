@@ -11,9 +11,9 @@
 // Ownership: a ColorFont owns its texture; releaseColorFont frees it exactly once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "config/json.h"
@@ -45,7 +45,10 @@ struct ColorFont {
     std::string chars;
     std::string jsonPath;
     std::string texturePath;
-    std::unordered_map<unsigned char, ColorGlyph> glyphs;
+    // The glyph table, indexed by byte: a lookup per character costs one index. Only the
+    // entries whose hasGlyph flag is set belong to the font.
+    std::array<ColorGlyph, 256> glyphs{};
+    std::array<bool, 256> hasGlyph{};
 };
 
 // The description used when a text effect names none.
@@ -65,11 +68,14 @@ int32_t colorFontGlyphCount(const ColorFont& font);
 float measureInkHeight(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
                        const ColorFont& font, int32_t count);
 
-// Fills font.glyphs for the first `count` cells, with the texture size already recorded in the
-// font. A character listed twice keeps its later cell.
+// Fills the glyph table for the first `count` cells, with the texture size already recorded in
+// the font. A character listed twice keeps its later cell.
 void buildColorGlyphs(ColorFont& font, int32_t count);
+// Enters one glyph into the table, replacing the byte's glyph when it had one.
+void setColorGlyph(ColorFont& font, unsigned char c, const ColorGlyph& glyph);
 
-// The character's own glyph, else '?', else the first glyph of the table, else an empty glyph.
+// The character's own glyph, else '?', else the glyph of the lowest byte the font has, else an
+// empty glyph.
 ColorGlyph findColorGlyph(const ColorFont& font, unsigned char c);
 // Exact membership, no fallback.
 bool hasColorGlyph(const ColorFont& font, unsigned char c);

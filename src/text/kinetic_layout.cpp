@@ -43,13 +43,67 @@ float texelDivisor(int32_t size) {
     return size < 2 ? 1.0f : static_cast<float>(size);
 }
 
-void appendVertex(std::vector<float>& list, float x, float y, float u, float v, float a) {
-    list.push_back(x);
-    list.push_back(y);
-    list.push_back(u);
-    list.push_back(v);
-    list.push_back(a);
+// Writes quads into a vertex list from position `used` on, over the floats the list already
+// holds: a frame with no more quads than the last writes them without growing or zeroing the
+// list. finish() cuts the list to what was written.
+struct QuadWriter {
+    std::vector<float>& list;
+    size_t used = 0;
+
+    float* next() {
+        const size_t end = used + 6 * kTextVertexFloats;
+        if (list.size() < end) list.resize(end);
+        float* out = list.data() + used;
+        used = end;
+        return out;
+    }
+    void finish() { list.resize(used); }
+};
+
+void putVertex(float* out, float x, float y, float u, float v, float a) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = u;
+    out[3] = v;
+    out[4] = a;
 }
+
+// Writes the six vertices of a quad, rotated about its centre when `rotated` by the angle of
+// cosine c and sine s.
+void appendQuad(QuadWriter& writer, float x, float y, float w, float h, const ColorGlyph& rect,
+                float alpha, bool rotated, float c, float s) {
+    float px[4] = {x, x + w, x + w, x};
+    float py[4] = {y, y, y + h, y + h};
+    if (rotated) {
+        const float cx = x + w * 0.5f;
+        const float cy = y + h * 0.5f;
+        for (int32_t i = 0; i < 4; ++i) {
+            const float rx = px[i] - cx;
+            const float ry = py[i] - cy;
+            px[i] = cx + c * rx - s * ry;
+            py[i] = cy + s * rx + c * ry;
+        }
+    }
+    // Two triangles TL TR BR and TL BR BL; vMax is the cell's top edge.
+    float* out = writer.next();
+    putVertex(out, px[0], py[0], rect.uMin, rect.vMax, alpha);
+    putVertex(out + 5, px[1], py[1], rect.uMax, rect.vMax, alpha);
+    putVertex(out + 10, px[2], py[2], rect.uMax, rect.vMin, alpha);
+    putVertex(out + 15, px[0], py[0], rect.uMin, rect.vMax, alpha);
+    putVertex(out + 20, px[2], py[2], rect.uMax, rect.vMin, alpha);
+    putVertex(out + 25, px[3], py[3], rect.uMin, rect.vMin, alpha);
+}
+
+enum class GlitchStyle { Digital, Vhs, Corrupt };
+
+// What the glitch of one frame shares across its glyphs.
+struct GlitchFrame {
+    GlitchStyle style = GlitchStyle::Digital;
+    float amt = 0.0f;
+    int32_t slot = 0;
+    float texW = 1.0f;
+    float texH = 1.0f;
+};
 
 GlitchTerms vhsGlitch(const KineticTextParams& p, float amt, uint32_t seedA, int32_t slot,
                       int32_t charIndex, int32_t wordIndex, float texW, float texH) {
@@ -120,6 +174,35 @@ GlitchTerms digitalGlitch(const KineticTextParams& p, float amt, uint32_t seedA,
     return g;
 }
 
+GlitchFrame glitchFrame(const KineticTextParams& p, float t, int32_t textureWidth,
+                        int32_t textureHeight) {
+    GlitchFrame f;
+    if (p.glitchStyle == "vhs") {
+        f.style = GlitchStyle::Vhs;
+    } else if (p.glitchStyle == "corrupt") {
+        f.style = GlitchStyle::Corrupt;
+    }
+    f.amt = std::min(p.glitchAmount, 3.0f);
+    f.slot = floorToInt(t * p.glitchRate);
+    f.texW = texelDivisor(textureWidth);
+    f.texH = texelDivisor(textureHeight);
+    return f;
+}
+
+GlitchTerms glyphGlitch(const KineticTextParams& p, const GlitchFrame& f, int32_t charIndex,
+                        int32_t wordIndex) {
+    const uint32_t seedA = u32(charIndex) * 92821u + u32(f.slot) * 1259u + u32(wordIndex) * 68917u;
+    switch (f.style) {
+    case GlitchStyle::Vhs:
+        return vhsGlitch(p, f.amt, seedA, f.slot, charIndex, wordIndex, f.texW, f.texH);
+    case GlitchStyle::Corrupt:
+        return corruptGlitch(p, f.amt, seedA, f.texW, f.texH);
+    case GlitchStyle::Digital:
+        break;
+    }
+    return digitalGlitch(p, f.amt, seedA, f.texW, f.texH);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -156,8 +239,8 @@ void splitTextLines(const std::string& text, const ColorFont& font, float scale,
             float advance = 0.0f;
             if (c == ' ') {
                 advance = font.spaceWidth;
-            } else if (hasColorGlyph(font, c)) {
-                advance = colorGlyphAdvance(font, c);
+            } else if (font.hasGlyph[c]) {
+                advance = font.glyphs[c].advance;
             } else {
                 continue;
             }
@@ -176,34 +259,15 @@ void splitTextLines(const std::string& text, const ColorFont& font, float scale,
 
 void emitGlyphQuad(std::vector<float>& list, float x, float y, float w, float h,
                    const ColorGlyph& rect, float alpha, float rotation) {
-    float px[4] = {x, x + w, x + w, x};
-    float py[4] = {y, y, y + h, y + h};
-    if (rotation != 0.0f) {
-        const float cx = x + w * 0.5f;
-        const float cy = y + h * 0.5f;
-        const float c = std::cos(rotation);
-        const float s = std::sin(rotation);
-        for (int32_t i = 0; i < 4; ++i) {
-            const float rx = px[i] - cx;
-            const float ry = py[i] - cy;
-            px[i] = cx + c * rx - s * ry;
-            py[i] = cy + s * rx + c * ry;
-        }
-    }
-    // Two triangles TL TR BR and TL BR BL; vMax is the cell's top edge.
-    appendVertex(list, px[0], py[0], rect.uMin, rect.vMax, alpha);
-    appendVertex(list, px[1], py[1], rect.uMax, rect.vMax, alpha);
-    appendVertex(list, px[2], py[2], rect.uMax, rect.vMin, alpha);
-    appendVertex(list, px[0], py[0], rect.uMin, rect.vMax, alpha);
-    appendVertex(list, px[2], py[2], rect.uMax, rect.vMin, alpha);
-    appendVertex(list, px[3], py[3], rect.uMin, rect.vMin, alpha);
+    const bool rotated = rotation != 0.0f;
+    QuadWriter writer{list, list.size()};
+    appendQuad(writer, x, y, w, h, rect, alpha, rotated, rotated ? std::cos(rotation) : 1.0f,
+               rotated ? std::sin(rotation) : 0.0f);
 }
 
-ExplodeTerms explodeTerms(const KineticTextParams& p, float age, int32_t charIndex,
-                          int32_t wordIndex) {
-    ExplodeTerms ex;
-    const float progress = clampf(1.0f - std::exp(-age * p.explodeSpeed), 0.0f, 1.0f);
-    const float e = progress * progress * (3.0f - 2.0f * progress);
+ExplodeShape explodeShape(int32_t charIndex, int32_t wordIndex) {
+    ExplodeShape shape;
+    shape.wordIndex = wordIndex;
     const uint32_t seed = u32(charIndex) * 92821u + u32(wordIndex) * 68917u;
     auto r = [seed](uint32_t k) { return glyphRandom(seed, k); };
     const float angle = (2.0f * r(438) - 1.0f) * kPi + r(444) * kPi;
@@ -217,29 +281,36 @@ ExplodeTerms explodeTerms(const KineticTextParams& p, float age, int32_t charInd
         dirX = 0.0f;
         dirY = -1.0f;
     }
-    const float dist = (0.35f + 0.9f * r(464)) * p.explodeAmount * e;
-    ex.dx = dist * dirX;
-    ex.dy = dist * dirY;
-    const float spin = 2.0f * r(474) - 1.0f >= 0.0f ? 1.0f : -1.0f;
-    ex.rotation = spin * p.explodeSpin * kTwoPi * e;
-    ex.scale = 1.0f + (0.1f + 0.35f * r(482)) * e;
+    shape.dirX = dirX;
+    shape.dirY = dirY;
+    shape.reach = 0.35f + 0.9f * r(464);
+    shape.growth = 0.1f + 0.35f * r(482);
+    shape.spin = 2.0f * r(474) - 1.0f >= 0.0f ? 1.0f : -1.0f;
+    return shape;
+}
+
+ExplodeTerms explodeTermsOf(const KineticTextParams& p, float age, const ExplodeShape& shape) {
+    ExplodeTerms ex;
+    const float progress = clampf(1.0f - std::exp(-age * p.explodeSpeed), 0.0f, 1.0f);
+    const float e = progress * progress * (3.0f - 2.0f * progress);
+    const float dist = shape.reach * p.explodeAmount * e;
+    ex.dx = dist * shape.dirX;
+    ex.dy = dist * shape.dirY;
+    ex.rotation = shape.spin * p.explodeSpin * kTwoPi * e;
+    ex.scale = 1.0f + shape.growth * e;
     ex.alpha = clampf(1.0f - e * p.explodeFade, 0.0f, 1.0f);
     return ex;
+}
+
+ExplodeTerms explodeTerms(const KineticTextParams& p, float age, int32_t charIndex,
+                          int32_t wordIndex) {
+    return explodeTermsOf(p, age, explodeShape(charIndex, wordIndex));
 }
 
 GlitchTerms glitchTerms(const KineticTextParams& p, float t, int32_t charIndex, int32_t wordIndex,
                         int32_t textureWidth, int32_t textureHeight) {
     if (!p.glitchEnabled || !(p.glitchAmount > 0.0f)) return GlitchTerms{};
-    const float amt = std::min(p.glitchAmount, 3.0f);
-    const int32_t slot = floorToInt(t * p.glitchRate);
-    const uint32_t seedA = u32(charIndex) * 92821u + u32(slot) * 1259u + u32(wordIndex) * 68917u;
-    const float texW = texelDivisor(textureWidth);
-    const float texH = texelDivisor(textureHeight);
-    if (p.glitchStyle == "vhs") {
-        return vhsGlitch(p, amt, seedA, slot, charIndex, wordIndex, texW, texH);
-    }
-    if (p.glitchStyle == "corrupt") return corruptGlitch(p, amt, seedA, texW, texH);
-    return digitalGlitch(p, amt, seedA, texW, texH);
+    return glyphGlitch(p, glitchFrame(p, t, textureWidth, textureHeight), charIndex, wordIndex);
 }
 
 ColorGlyph scrambleGlyph(const ColorFont& font, unsigned char c, int32_t charIndex,
@@ -253,13 +324,13 @@ ColorGlyph scrambleGlyph(const ColorFont& font, unsigned char c, int32_t charInd
     for (int64_t k = 0; k < n; ++k) {
         const unsigned char candidate = static_cast<unsigned char>(font.chars[(start + k) % n]);
         if (candidate == ' ' || candidate == c) continue;
-        auto it = font.glyphs.find(candidate);
-        if (it == font.glyphs.end()) continue;
+        if (!font.hasGlyph[candidate]) continue;
+        const ColorGlyph& found = font.glyphs[candidate];
         ColorGlyph chosen = fallback;
-        chosen.uMin = it->second.uMin;
-        chosen.vMin = it->second.vMin;
-        chosen.uMax = it->second.uMax;
-        chosen.vMax = it->second.vMax;
+        chosen.uMin = found.uMin;
+        chosen.vMin = found.vMin;
+        chosen.uMax = found.uMax;
+        chosen.vMax = found.vMax;
         return chosen;
     }
     return fallback;
@@ -269,8 +340,9 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     const KineticTextParams& p = state.params;
     const ColorFont& font = state.font;
     const float t = state.time;
-    state.mainVertices.clear();
-    state.glowVertices.clear();
+    // The lists are rewritten from their start, keeping their floats and capacity.
+    QuadWriter mainList{state.mainVertices};
+    QuadWriter glowList{state.glowVertices};
     splitTextLines(p.text, font, p.scale, p.tracking, state.lines);
 
     const float ox = p.x >= 0.0f && p.x <= 1.0f ? p.x * width : p.x;
@@ -280,6 +352,8 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     const float lineStep = glyphH * p.lineSpacing;
     const bool glow = p.outlineGlowEnabled && p.outlineGlowRadius > 0.0f;
     const float glowPad = glow ? p.outlineGlowRadius * p.scale * 1.5f : 0.0f;
+    const bool alignRight = p.align == "right";
+    const bool alignCenter = p.align == "center";
 
     const bool byWord = p.revealMode == "word";
     const bool scramble = p.animation == "scramble";
@@ -292,15 +366,23 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     // 64-bit so that the +1 cannot overflow when the floor saturates.
     const int64_t visibleCount =
         revealActive ? int64_t{floorToInt(progress)} + 1 : std::numeric_limits<int32_t>::max();
+    const float wavePhase = t * p.waveSpeed;
+    const GlitchFrame glitchNow =
+        glitch ? glitchFrame(p, t, font.textureWidth, font.textureHeight) : GlitchFrame{};
+    // What a byte the font lacks draws: the same stand-in for every such byte.
+    const ColorGlyph missing = findColorGlyph(font, '?');
+    // A character index never reaches the length of the text.
+    if (explode && state.explodeShapes.size() < p.text.size())
+        state.explodeShapes.resize(p.text.size());
 
     int32_t charIndex = 0;
     int32_t wordIndex = 0;
     for (size_t lineNo = 0; lineNo < state.lines.size(); ++lineNo) {
         const TextLine& line = state.lines[lineNo];
         float penX = ox;
-        if (p.align == "right") {
+        if (alignRight) {
             penX = ox - line.width;
-        } else if (p.align == "center") {
+        } else if (alignCenter) {
             penX = ox - line.width * 0.5f;
         }
         const float lineY = oy + static_cast<float>(lineNo) * lineStep;
@@ -310,6 +392,7 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
         for (size_t pos = 0; pos < bytes.size(); ++pos) {
             const unsigned char c = static_cast<unsigned char>(bytes[pos]);
             const bool space = c == ' ';
+            const bool known = font.hasGlyph[c];
             const int32_t idx = byWord ? wordIndex : charIndex;
             const float x2 = progress - static_cast<float>(idx);
             bool visible = true;
@@ -328,17 +411,20 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
                     appear = clampf(x2, 0.15f, 1.0f);
                 }
                 const float waveY =
-                    wave ? std::sin(t * p.waveSpeed + static_cast<float>(charIndex) * 0.65f) *
-                               p.waveAmount
-                         : 0.0f;
+                    wave
+                        ? std::sin(wavePhase + static_cast<float>(charIndex) * 0.65f) * p.waveAmount
+                        : 0.0f;
                 const float punch = punchy ? std::exp(-age * p.punchDecay) * p.punchAmount : 0.0f;
-                const ExplodeTerms ex =
-                    explode ? explodeTerms(p, age, charIndex, wordIndex) : ExplodeTerms{};
-                const GlitchTerms gt = glitch ? glitchTerms(p, t, charIndex, wordIndex,
-                                                            font.textureWidth, font.textureHeight)
-                                              : GlitchTerms{};
+                ExplodeTerms ex;
+                if (explode) {
+                    ExplodeShape& shape = state.explodeShapes[static_cast<size_t>(charIndex)];
+                    if (shape.wordIndex != wordIndex) shape = explodeShape(charIndex, wordIndex);
+                    ex = explodeTermsOf(p, age, shape);
+                }
+                const GlitchTerms gt =
+                    glitch ? glyphGlitch(p, glitchNow, charIndex, wordIndex) : GlitchTerms{};
 
-                ColorGlyph glyph = findColorGlyph(font, c);
+                ColorGlyph glyph = known ? font.glyphs[c] : missing;
                 if (scramble && p.scrambleDuration > 0.0f) {
                     const float elapsed = x2 / p.writeSpeed;
                     if (elapsed >= 0.0f && elapsed < p.scrambleDuration) {
@@ -359,18 +445,22 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
                 rect.vMin += gt.sv;
                 rect.vMax += gt.sv;
                 const float a = ex.alpha * appear * gt.alpha;
+                // One rotation serves the glyph and its glow.
+                const bool rotated = ex.rotation != 0.0f;
+                const float cosR = rotated ? std::cos(ex.rotation) : 1.0f;
+                const float sinR = rotated ? std::sin(ex.rotation) : 0.0f;
                 if (glow && glowPad > 0.0f) {
-                    emitGlyphQuad(state.glowVertices, qx - glowPad, qy - glowPad,
-                                  w + 2.0f * glowPad, h + 2.0f * glowPad, rect, a, ex.rotation);
+                    appendQuad(glowList, qx - glowPad, qy - glowPad, w + 2.0f * glowPad,
+                               h + 2.0f * glowPad, rect, a, rotated, cosR, sinR);
                 }
-                emitGlyphQuad(state.mainVertices, qx, qy, w, h, rect, a, ex.rotation);
+                appendQuad(mainList, qx, qy, w, h, rect, a, rotated, cosR, sinR);
             }
 
             // Pen and counters move for every byte, drawn or not.
-            if (!space && !hasColorGlyph(font, c)) {
+            if (!space && !known) {
                 ++charIndex;
             } else {
-                const float adv = space ? font.spaceWidth : colorGlyphAdvance(font, c);
+                const float adv = space ? font.spaceWidth : font.glyphs[c].advance;
                 if (adv > 0.0f) {
                     penX += adv * p.scale + p.tracking;
                     if (!space) {
@@ -385,6 +475,8 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
             }
         }
     }
+    mainList.finish();
+    glowList.finish();
     state.mainCount = static_cast<int32_t>(state.mainVertices.size() / kTextVertexFloats);
     state.glowCount = static_cast<int32_t>(state.glowVertices.size() / kTextVertexFloats);
 }

@@ -70,19 +70,6 @@ struct TextLine {
 // Five floats per vertex: x, y (pixels, origin top-left, y down), u, v, alpha.
 constexpr int32_t kTextVertexFloats = 5;
 
-struct KineticTextState {
-    KineticTextParams params;
-    ColorFont font;
-    VertexStore vertexStore;
-    std::vector<TextLine> lines;
-    std::vector<float> mainVertices;
-    std::vector<float> glowVertices;
-    int32_t mainCount = 0;
-    int32_t glowCount = 0;
-    float time = 0.0f;
-    float textScale = 1.0f; // render pixels per layout pixel
-};
-
 // Per-glyph glitch offsets: pixels (gx, gy), texture shift (su, sv) and an alpha factor.
 struct GlitchTerms {
     float gx = 0.0f;
@@ -101,6 +88,32 @@ struct ExplodeTerms {
     float alpha = 1.0f;
 };
 
+// The part of a glyph's explosion that depends only on its character and word index: the unit
+// direction of its flight, the factors of its reach and growth, and the sense of its spin.
+struct ExplodeShape {
+    int32_t wordIndex = -1; // the word index it was made for; -1 before it is made
+    float dirX = 0.0f;
+    float dirY = -1.0f;
+    float reach = 0.0f;
+    float growth = 0.0f;
+    float spin = 1.0f;
+};
+
+struct KineticTextState {
+    KineticTextParams params;
+    ColorFont font;
+    VertexStore vertexStore;
+    std::vector<TextLine> lines;
+    // The explode shapes by character index, each made the first time it is needed.
+    std::vector<ExplodeShape> explodeShapes;
+    std::vector<float> mainVertices;
+    std::vector<float> glowVertices;
+    int32_t mainCount = 0;
+    int32_t glowCount = 0;
+    float time = 0.0f;
+    float textScale = 1.0f; // render pixels per layout pixel
+};
+
 // Reads "params"; a value that is not an object keeps every default.
 KineticTextParams parseKineticTextParams(const JsonValue& params);
 
@@ -116,6 +129,9 @@ void splitTextLines(const std::string& text, const ColorFont& font, float scale,
 void emitGlyphQuad(std::vector<float>& list, float x, float y, float w, float h,
                    const ColorGlyph& rect, float alpha, float rotation);
 
+ExplodeShape explodeShape(int32_t charIndex, int32_t wordIndex);
+// The terms at `age` seconds of a glyph of that shape; explodeTerms makes the shape first.
+ExplodeTerms explodeTermsOf(const KineticTextParams& p, float age, const ExplodeShape& shape);
 ExplodeTerms explodeTerms(const KineticTextParams& p, float age, int32_t charIndex,
                           int32_t wordIndex);
 GlitchTerms glitchTerms(const KineticTextParams& p, float t, int32_t charIndex, int32_t wordIndex,

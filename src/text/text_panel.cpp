@@ -25,22 +25,22 @@ void readCreditEntries(const JsonValue& params, std::vector<CreditEntry>& entrie
     }
 }
 
-void pushVertex(std::vector<PanelVertex>& out, float x, float y, float u, float v,
-                const ColorValue& color, float alpha, float mode) {
-    out.push_back({x, y, u, v, alpha, color.r, color.g, color.b, color.a, mode});
-}
-
 // Two triangles (x0, y0) (x1, y0) (x1, y1) and (x0, y0) (x1, y1) (x0, y1); the top edge y0 takes
-// texture row vTop, the bottom edge vBottom.
+// texture row vTop, the bottom edge vBottom. Appended in one step, so the list checks its
+// capacity once per quad.
 void pushQuad(std::vector<PanelVertex>& out, float x0, float y0, float x1, float y1, float u0,
               float vTop, float u1, float vBottom, const ColorValue& color, float alpha,
               float mode) {
-    pushVertex(out, x0, y0, u0, vTop, color, alpha, mode);
-    pushVertex(out, x1, y0, u1, vTop, color, alpha, mode);
-    pushVertex(out, x1, y1, u1, vBottom, color, alpha, mode);
-    pushVertex(out, x0, y0, u0, vTop, color, alpha, mode);
-    pushVertex(out, x1, y1, u1, vBottom, color, alpha, mode);
-    pushVertex(out, x0, y1, u0, vBottom, color, alpha, mode);
+    const float r = color.r, g = color.g, b = color.b, a = color.a;
+    const PanelVertex quad[6] = {
+        {x0, y0, u0, vTop, alpha, r, g, b, a, mode},
+        {x1, y0, u1, vTop, alpha, r, g, b, a, mode},
+        {x1, y1, u1, vBottom, alpha, r, g, b, a, mode},
+        {x0, y0, u0, vTop, alpha, r, g, b, a, mode},
+        {x1, y1, u1, vBottom, alpha, r, g, b, a, mode},
+        {x0, y1, u0, vBottom, alpha, r, g, b, a, mode},
+    };
+    out.insert(out.end(), quad, quad + 6);
 }
 
 } // namespace
@@ -160,8 +160,8 @@ float measurePanelText(const ColorFont& font, const TextPanelParams& params,
         } else if (c == ' ') {
             w += scale * font.spaceWidth + params.tracking;
             counted = true;
-        } else if (hasColorGlyph(font, c)) {
-            w += scale * colorGlyphAdvance(font, c) + params.tracking;
+        } else if (font.hasGlyph[c]) {
+            w += scale * font.glyphs[c].advance + params.tracking;
             counted = true;
         }
     }
@@ -190,9 +190,8 @@ void drawPanelText(std::vector<PanelVertex>& out, const ColorFont& font,
             penX += scale * font.spaceWidth + params.tracking;
             continue;
         }
-        const auto found = font.glyphs.find(c);
-        if (found == font.glyphs.end()) continue;
-        const ColorGlyph& g = found->second;
+        if (!font.hasGlyph[c]) continue;
+        const ColorGlyph& g = font.glyphs[c];
         pushQuad(out, penX, penY, penX + glyphW, penY + glyphH, g.uMin, g.vMax, g.uMax, g.vMin,
                  tint, alpha, 1.0f);
         penX += scale * g.advance + params.tracking;

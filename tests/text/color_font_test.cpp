@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ ColorFont describe(const std::string& json) {
     ColorFont font;
     readColorFontDescription(parseJson(json), font);
     return font;
+}
+
+// How many bytes have a glyph in the font's table.
+int32_t glyphCount(const ColorFont& font) {
+    return static_cast<int32_t>(std::count(font.hasGlyph.begin(), font.hasGlyph.end(), true));
 }
 
 // RGBA pixels, bottom row first, of a picture `width` x `height` with ink (alpha 255) in the
@@ -61,7 +67,7 @@ TEST(ColorFontGlyphs, TableFromTheGrid) {
     const int32_t count = colorFontGlyphCount(font);
     EXPECT_EQ(count, 4); // chars beyond the 2 x 2 grid get no glyph
     buildColorGlyphs(font, count);
-    EXPECT_EQ(font.glyphs.size(), 4u); // the space is a glyph too
+    EXPECT_EQ(glyphCount(font), 4); // the space is a glyph too
     EXPECT_FALSE(hasColorGlyph(font, 'X'));
     // 'C' is cell 3: column 1, row 1.
     const ColorGlyph c = findColorGlyph(font, 'C');
@@ -92,9 +98,10 @@ TEST(ColorFontGlyphs, Fallbacks) {
     EXPECT_FLOAT_EQ(colorGlyphAdvance(font, 'z'), 0.0f);
 
     ColorFont noQuestion = font;
-    noQuestion.glyphs.erase('?');
+    noQuestion.hasGlyph['?'] = false;
+    // Without '?' the lowest byte the font has stands in: 'A', in the first cell.
     const ColorGlyph any = findColorGlyph(noQuestion, 'z');
-    EXPECT_TRUE(any.uMin == 0.0f || any.uMin == 0.25f);
+    EXPECT_FLOAT_EQ(any.uMin, 0.0f);
     EXPECT_FLOAT_EQ(any.advance, 10.0f);
 
     const ColorGlyph none = findColorGlyph(ColorFont{}, 'A');
@@ -153,7 +160,7 @@ TEST(ColorFontHostile, GridsWithoutCellsHaveNoGlyphsAndReadNothing) {
         // Even asked for cells, neither step may divide by zero or step outside the picture.
         EXPECT_FLOAT_EQ(measureInkHeight(pixels, 8, 8, font, 5), 0.0f);
         buildColorGlyphs(font, count);
-        EXPECT_TRUE(font.glyphs.empty());
+        EXPECT_EQ(glyphCount(font), 0);
     }
 }
 
@@ -182,7 +189,7 @@ TEST(ColorFontHostile, HugeGridsStayInsideThePicture) {
         EXPECT_GE(ink, 0.0f);
         EXPECT_LE(ink, 8.0f);
         buildColorGlyphs(font, c.count);
-        EXPECT_EQ(static_cast<int32_t>(font.glyphs.size()), c.count);
+        EXPECT_EQ(glyphCount(font), c.count);
     }
 }
 
@@ -314,7 +321,7 @@ TEST_F(ColorFontLoad, FailuresLogTheirLineAndCreateNothing) {
             test::captureStdout([&] { EXPECT_FALSE(loadColorFont(base, c.path, f)); });
         EXPECT_EQ(out, c.log);
         EXPECT_EQ(f.texture, 0u);
-        EXPECT_TRUE(f.glyphs.empty());
+        EXPECT_EQ(glyphCount(f), 0);
     }
 }
 
@@ -326,7 +333,7 @@ TEST_F(ColorFontLoad, GridWithoutCellsLoadsWithoutGlyphs) {
     const std::string out =
         test::captureStdout([&] { EXPECT_TRUE(loadColorFont(base, "zero.json", font)); });
     EXPECT_NE(out.find("(0 glyphs, 8x8, cell=0x32"), std::string::npos) << out;
-    EXPECT_TRUE(font.glyphs.empty());
+    EXPECT_EQ(glyphCount(font), 0);
 }
 
 } // namespace

@@ -20,9 +20,9 @@ inline ColorFont makePanelTestFont() {
     font.cellHeight = 20;
     font.spaceWidth = 5.0f;
     font.lineAdvance = 20.0f;
-    font.glyphs['A'] = {0.0f, 0.5f, 0.25f, 1.0f, 10.0f};
-    font.glyphs['B'] = {0.25f, 0.5f, 0.5f, 1.0f, 10.0f};
-    font.glyphs['C'] = {0.5f, 0.5f, 0.75f, 1.0f, 10.0f};
+    setColorGlyph(font, 'A', {0.0f, 0.5f, 0.25f, 1.0f, 10.0f});
+    setColorGlyph(font, 'B', {0.25f, 0.5f, 0.5f, 1.0f, 10.0f});
+    setColorGlyph(font, 'C', {0.5f, 0.5f, 0.75f, 1.0f, 10.0f});
     return font;
 }
 

@@ -79,7 +79,7 @@ ColorFont halfGlyphFont() {
     font.cellHeight = 20;
     font.textureWidth = 2;
     font.textureHeight = 2;
-    font.glyphs['A'] = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f};
+    setColorGlyph(font, 'A', {0.0f, 0.0f, 1.0f, 1.0f, 20.0f});
     return font;
 }
 
