@@ -375,6 +375,8 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     if (explode && state.explodeShapes.size() < p.text.size())
         state.explodeShapes.resize(p.text.size());
 
+    // First pass: walk the text, move the pen and the counters, and note every glyph drawn.
+    size_t drawn = 0;
     int32_t charIndex = 0;
     int32_t wordIndex = 0;
     for (size_t lineNo = 0; lineNo < state.lines.size(); ++lineNo) {
@@ -403,57 +405,27 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
             }
 
             if (!space && visible) {
-                const float age = std::max(0.0f, t - static_cast<float>(charIndex) * p.stagger);
-                float appear = 1.0f;
+                if (drawn == state.glyphs.size()) state.glyphs.emplace_back();
+                KineticGlyph& g = state.glyphs[drawn++];
+                g.charIndex = charIndex;
+                g.wordIndex = wordIndex;
+                g.penX = penX;
+                g.lineY = lineY;
+                g.age = std::max(0.0f, t - static_cast<float>(charIndex) * p.stagger);
+                g.appear = 1.0f;
                 if (scramble) {
-                    appear = clampf(x2 + 0.15f, 0.15f, 1.0f);
+                    g.appear = clampf(x2 + 0.15f, 0.15f, 1.0f);
                 } else if (revealActive) {
-                    appear = clampf(x2, 0.15f, 1.0f);
+                    g.appear = clampf(x2, 0.15f, 1.0f);
                 }
-                const float waveY =
-                    wave
-                        ? std::sin(wavePhase + static_cast<float>(charIndex) * 0.65f) * p.waveAmount
-                        : 0.0f;
-                const float punch = punchy ? std::exp(-age * p.punchDecay) * p.punchAmount : 0.0f;
-                ExplodeTerms ex;
-                if (explode) {
-                    ExplodeShape& shape = state.explodeShapes[static_cast<size_t>(charIndex)];
-                    if (shape.wordIndex != wordIndex) shape = explodeShape(charIndex, wordIndex);
-                    ex = explodeTermsOf(p, age, shape);
-                }
-                const GlitchTerms gt =
-                    glitch ? glyphGlitch(p, glitchNow, charIndex, wordIndex) : GlitchTerms{};
-
-                ColorGlyph glyph = known ? font.glyphs[c] : missing;
+                g.cell = known ? font.glyphs[c] : missing;
                 if (scramble && p.scrambleDuration > 0.0f) {
                     const float elapsed = x2 / p.writeSpeed;
                     if (elapsed >= 0.0f && elapsed < p.scrambleDuration) {
                         const int32_t tick = floorToInt(elapsed * p.scrambleRate);
-                        glyph = scrambleGlyph(font, c, charIndex, wordIndex, tick, glyph);
+                        g.cell = scrambleGlyph(font, c, charIndex, wordIndex, tick, g.cell);
                     }
                 }
-
-                const float s = (1.0f + punch) * ex.scale;
-                const float w = s * glyphW;
-                const float h = s * glyphH;
-                const float qx = penX - (w - glyphW) * 0.5f + ex.dx + gt.gx;
-                const float qy =
-                    lineY + waveY - punch * glyphH * 0.35f - (h - glyphH) * 0.5f + ex.dy + gt.gy;
-                ColorGlyph rect = glyph;
-                rect.uMin += gt.su;
-                rect.uMax += gt.su;
-                rect.vMin += gt.sv;
-                rect.vMax += gt.sv;
-                const float a = ex.alpha * appear * gt.alpha;
-                // One rotation serves the glyph and its glow.
-                const bool rotated = ex.rotation != 0.0f;
-                const float cosR = rotated ? std::cos(ex.rotation) : 1.0f;
-                const float sinR = rotated ? std::sin(ex.rotation) : 0.0f;
-                if (glow && glowPad > 0.0f) {
-                    appendQuad(glowList, qx - glowPad, qy - glowPad, w + 2.0f * glowPad,
-                               h + 2.0f * glowPad, rect, a, rotated, cosR, sinR);
-                }
-                appendQuad(mainList, qx, qy, w, h, rect, a, rotated, cosR, sinR);
             }
 
             // Pen and counters move for every byte, drawn or not.
@@ -474,6 +446,51 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
                 }
             }
         }
+    }
+    state.glyphs.resize(drawn);
+
+    // Second pass: the explosion and its rotation, computed once for a glyph and its glow.
+    for (KineticGlyph& g : state.glyphs) {
+        g.ex = ExplodeTerms{};
+        g.cosR = 1.0f;
+        g.sinR = 0.0f;
+        if (!explode) continue;
+        ExplodeShape& shape = state.explodeShapes[static_cast<size_t>(g.charIndex)];
+        if (shape.wordIndex != g.wordIndex) shape = explodeShape(g.charIndex, g.wordIndex);
+        g.ex = explodeTermsOf(p, g.age, shape);
+        if (g.ex.rotation != 0.0f) {
+            g.cosR = std::cos(g.ex.rotation);
+            g.sinR = std::sin(g.ex.rotation);
+        }
+    }
+
+    // Third pass: wave, punch and glitch, and the quads.
+    for (const KineticGlyph& g : state.glyphs) {
+        const ExplodeTerms& ex = g.ex;
+        const float waveY =
+            wave ? std::sin(wavePhase + static_cast<float>(g.charIndex) * 0.65f) * p.waveAmount
+                 : 0.0f;
+        const float punch = punchy ? std::exp(-g.age * p.punchDecay) * p.punchAmount : 0.0f;
+        const GlitchTerms gt =
+            glitch ? glyphGlitch(p, glitchNow, g.charIndex, g.wordIndex) : GlitchTerms{};
+        const float s = (1.0f + punch) * ex.scale;
+        const float w = s * glyphW;
+        const float h = s * glyphH;
+        const float qx = g.penX - (w - glyphW) * 0.5f + ex.dx + gt.gx;
+        const float qy =
+            g.lineY + waveY - punch * glyphH * 0.35f - (h - glyphH) * 0.5f + ex.dy + gt.gy;
+        ColorGlyph rect = g.cell;
+        rect.uMin += gt.su;
+        rect.uMax += gt.su;
+        rect.vMin += gt.sv;
+        rect.vMax += gt.sv;
+        const float a = ex.alpha * g.appear * gt.alpha;
+        const bool rotated = ex.rotation != 0.0f;
+        if (glow && glowPad > 0.0f) {
+            appendQuad(glowList, qx - glowPad, qy - glowPad, w + 2.0f * glowPad, h + 2.0f * glowPad,
+                       rect, a, rotated, g.cosR, g.sinR);
+        }
+        appendQuad(mainList, qx, qy, w, h, rect, a, rotated, g.cosR, g.sinR);
     }
     mainList.finish();
     glowList.finish();

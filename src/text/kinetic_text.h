@@ -99,6 +99,23 @@ struct ExplodeShape {
     float spin = 1.0f;
 };
 
+// One glyph drawn in a frame, as the walk over the text places it: its counters, pen position,
+// age, reveal opacity and atlas cell, then its explode terms and the cosine and sine of their
+// rotation. The layout fills these in passes, so that the costly functions of neighbouring
+// glyphs run side by side.
+struct KineticGlyph {
+    int32_t charIndex = 0;
+    int32_t wordIndex = 0;
+    float penX = 0.0f;
+    float lineY = 0.0f;
+    float age = 0.0f;
+    float appear = 1.0f;
+    ColorGlyph cell;
+    ExplodeTerms ex;
+    float cosR = 1.0f;
+    float sinR = 0.0f;
+};
+
 struct KineticTextState {
     KineticTextParams params;
     ColorFont font;
@@ -106,6 +123,7 @@ struct KineticTextState {
     std::vector<TextLine> lines;
     // The explode shapes by character index, each made the first time it is needed.
     std::vector<ExplodeShape> explodeShapes;
+    std::vector<KineticGlyph> glyphs; // the glyphs of the last frame, in text order
     std::vector<float> mainVertices;
     std::vector<float> glowVertices;
     int32_t mainCount = 0;
