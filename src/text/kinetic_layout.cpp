@@ -25,6 +25,9 @@ float sign(float v) {
     return v >= 0.0f ? 1.0f : -1.0f;
 }
 
+// Six vertices of five floats.
+constexpr size_t kQuadFloats = 6 * kTextVertexFloats;
+
 // floor() as a 32-bit integer, saturating, so a huge time or rate cannot overflow the conversion.
 int32_t floorToInt(float v) {
     if (std::isnan(v)) return 0;
@@ -43,23 +46,6 @@ float texelDivisor(int32_t size) {
     return size < 2 ? 1.0f : static_cast<float>(size);
 }
 
-// Writes quads into a vertex list from position `used` on, over the floats the list already
-// holds: a frame with no more quads than the last writes them without growing or zeroing the
-// list. finish() cuts the list to what was written.
-struct QuadWriter {
-    std::vector<float>& list;
-    size_t used = 0;
-
-    float* next() {
-        const size_t end = used + 6 * kTextVertexFloats;
-        if (list.size() < end) list.resize(end);
-        float* out = list.data() + used;
-        used = end;
-        return out;
-    }
-    void finish() { list.resize(used); }
-};
-
 void putVertex(float* out, float x, float y, float u, float v, float a) {
     out[0] = x;
     out[1] = y;
@@ -68,10 +54,10 @@ void putVertex(float* out, float x, float y, float u, float v, float a) {
     out[4] = a;
 }
 
-// Writes the six vertices of a quad, rotated about its centre when `rotated` by the angle of
-// cosine c and sine s.
-void appendQuad(QuadWriter& writer, float x, float y, float w, float h, const ColorGlyph& rect,
-                float alpha, bool rotated, float c, float s) {
+// Writes the six vertices of a quad (30 floats from `out` on), rotated about its centre when
+// `rotated` by the angle of cosine c and sine s.
+void writeQuad(float* out, float x, float y, float w, float h, const ColorGlyph& rect, float alpha,
+               bool rotated, float c, float s) {
     float px[4] = {x, x + w, x + w, x};
     float py[4] = {y, y, y + h, y + h};
     if (rotated) {
@@ -85,7 +71,6 @@ void appendQuad(QuadWriter& writer, float x, float y, float w, float h, const Co
         }
     }
     // Two triangles TL TR BR and TL BR BL; vMax is the cell's top edge.
-    float* out = writer.next();
     putVertex(out, px[0], py[0], rect.uMin, rect.vMax, alpha);
     putVertex(out + 5, px[1], py[1], rect.uMax, rect.vMax, alpha);
     putVertex(out + 10, px[2], py[2], rect.uMax, rect.vMin, alpha);
@@ -260,9 +245,10 @@ void splitTextLines(const std::string& text, const ColorFont& font, float scale,
 void emitGlyphQuad(std::vector<float>& list, float x, float y, float w, float h,
                    const ColorGlyph& rect, float alpha, float rotation) {
     const bool rotated = rotation != 0.0f;
-    QuadWriter writer{list, list.size()};
-    appendQuad(writer, x, y, w, h, rect, alpha, rotated, rotated ? std::cos(rotation) : 1.0f,
-               rotated ? std::sin(rotation) : 0.0f);
+    const size_t at = list.size();
+    list.resize(at + kQuadFloats);
+    writeQuad(list.data() + at, x, y, w, h, rect, alpha, rotated,
+              rotated ? std::cos(rotation) : 1.0f, rotated ? std::sin(rotation) : 0.0f);
 }
 
 ExplodeShape explodeShape(int32_t charIndex, int32_t wordIndex) {
@@ -340,9 +326,6 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
     const KineticTextParams& p = state.params;
     const ColorFont& font = state.font;
     const float t = state.time;
-    // The lists are rewritten from their start, keeping their floats and capacity.
-    QuadWriter mainList{state.mainVertices};
-    QuadWriter glowList{state.glowVertices};
     splitTextLines(p.text, font, p.scale, p.tracking, state.lines);
 
     const float ox = p.x >= 0.0f && p.x <= 1.0f ? p.x * width : p.x;
@@ -464,7 +447,13 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
         }
     }
 
-    // Third pass: wave, punch and glitch, and the quads.
+    // Third pass: wave, punch and glitch, and the quads. Sized once, the lists keep their
+    // capacity and only zero what they grow by.
+    const bool glowQuads = glow && glowPad > 0.0f;
+    state.mainVertices.resize(drawn * kQuadFloats);
+    state.glowVertices.resize(glowQuads ? drawn * kQuadFloats : 0);
+    float* mainOut = state.mainVertices.data();
+    float* glowOut = state.glowVertices.data();
     for (const KineticGlyph& g : state.glyphs) {
         const ExplodeTerms& ex = g.ex;
         const float waveY =
@@ -486,14 +475,14 @@ void buildKineticQuads(KineticTextState& state, float width, float height) {
         rect.vMax += gt.sv;
         const float a = ex.alpha * g.appear * gt.alpha;
         const bool rotated = ex.rotation != 0.0f;
-        if (glow && glowPad > 0.0f) {
-            appendQuad(glowList, qx - glowPad, qy - glowPad, w + 2.0f * glowPad, h + 2.0f * glowPad,
-                       rect, a, rotated, g.cosR, g.sinR);
+        if (glowQuads) {
+            writeQuad(glowOut, qx - glowPad, qy - glowPad, w + 2.0f * glowPad, h + 2.0f * glowPad,
+                      rect, a, rotated, g.cosR, g.sinR);
+            glowOut += kQuadFloats;
         }
-        appendQuad(mainList, qx, qy, w, h, rect, a, rotated, g.cosR, g.sinR);
+        writeQuad(mainOut, qx, qy, w, h, rect, a, rotated, g.cosR, g.sinR);
+        mainOut += kQuadFloats;
     }
-    mainList.finish();
-    glowList.finish();
     state.mainCount = static_cast<int32_t>(state.mainVertices.size() / kTextVertexFloats);
     state.glowCount = static_cast<int32_t>(state.glowVertices.size() / kTextVertexFloats);
 }
