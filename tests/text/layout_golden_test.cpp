@@ -2,7 +2,8 @@
 // vertex lists (float bit patterns) that the layouts produced before they were optimised for
 // speed, captured from that code: the layouts are rebuilt every frame, so any change of a single
 // bit here is a change of the picture. A failure prints the hash now produced; replace a golden
-// value only for a change that is meant to alter the picture.
+// value only for a change that is meant to alter the picture. The values hold for the C
+// library's float sin, cos and exp on x86-64 and a build without fused multiply-adds.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
