@@ -441,6 +441,42 @@ TEST(KineticQuads, GlowPassSurroundsEveryGlyph) {
     EXPECT_EQ(flat.glowCount, 0);
 }
 
+// The state keeps lists and per-glyph explode shapes from frame to frame; changing the text,
+// the glow or the time in between must give exactly what a fresh state gives.
+TEST(KineticQuads, AReusedStateLaysOutLikeAFreshOne) {
+    const char* first = R"({"text": "AB CD\\nABCD", "animation": "explode",
+                            "outlineGlowEnabled": true, "glitchEnabled": true})";
+    struct Case {
+        const char* params;
+        float t;
+    };
+    const Case cases[] = {
+        // The same characters in other words, fewer glyphs, no glow, then more glyphs again.
+        {R"({"text": "ABCD AB", "animation": "explode", "glitchEnabled": true})", 2.0f},
+        {R"({"text": "A", "animation": "explode", "outlineGlowEnabled": true})", 0.5f},
+        {R"({"text": "D C B A\\nAB CD", "animation": "explode", "revealMode": "none",
+             "outlineGlowEnabled": true})",
+         3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        KineticTextState reused = makeState(first);
+        reused.time = 4.0f;
+        buildKineticQuads(reused, 400.0f, 300.0f);
+        reused.params = parseKineticTextParams(parseJson(c.params));
+        reused.time = c.t;
+        buildKineticQuads(reused, 400.0f, 300.0f);
+        KineticTextState fresh = makeState(c.params);
+        fresh.time = c.t;
+        buildKineticQuads(fresh, 400.0f, 300.0f);
+        ASSERT_GT(fresh.mainCount, 0);
+        EXPECT_EQ(reused.mainCount, fresh.mainCount);
+        EXPECT_EQ(reused.glowCount, fresh.glowCount);
+        EXPECT_TRUE(reused.mainVertices == fresh.mainVertices);
+        EXPECT_TRUE(reused.glowVertices == fresh.glowVertices);
+    }
+}
+
 TEST(KineticRandom, KnownValuesAndRange) {
     EXPECT_EQ(lowbias32(0u), 0u);
     EXPECT_EQ(lowbias32(1u), 1753845952u);
