@@ -61,7 +61,9 @@ namespace {
 
 constexpr int kReadbackDepth = 3; // pixel buffers in flight, as in the player's export
 constexpr int kQueuedFrames = 3;  // frame buffers the writer may hold, as in the player's export
-constexpr int kMaxSide = 16384;
+// The player's export sizes.
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
 
 struct Options {
     std::string shader;
@@ -198,10 +200,10 @@ const char kUsage[] = "usage: velmora_bare_loop --shader FILE --size WxH --fps N
 // --- command line
 // ---------------------------------------------------------------------------------
 
-bool parseCount(const char* text, int limit, int& out) {
+bool parseCount(const char* text, int low, int high, int& out) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > limit) return false;
+    if (end == text || *end != '\0' || value < low || value > high) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -209,8 +211,8 @@ bool parseCount(const char* text, int limit, int& out) {
 bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
-    return parseCount(text.substr(0, x).c_str(), kMaxSide, width) &&
-           parseCount(text.substr(x + 1).c_str(), kMaxSide, height);
+    return parseCount(text.substr(0, x).c_str(), kMinSide, kMaxSide, width) &&
+           parseCount(text.substr(x + 1).c_str(), kMinSide, kMaxSide, height);
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -234,9 +236,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         else if (arg == "--size")
             ok = parseSize(value, options.width, options.height);
         else if (arg == "--fps")
-            ok = parseCount(value, 1000, options.fps);
+            ok = parseCount(value, 1, 1000, options.fps);
         else if (arg == "--frames")
-            ok = parseCount(value, 10000000, options.frames);
+            ok = parseCount(value, 1, 10000000, options.frames);
         else {
             error = "unknown option " + arg;
             return false;

@@ -5,7 +5,8 @@
 # per case, the first of each pair alternating; every pair gives the ratio of the times the two
 # summaries report: the frames only, from before the first frame until the last is written, so
 # start-up is left out on both sides. One row per case: the mean time per frame of each, the
-# median ratio, its spread over the pairs, and the target.
+# median ratio, its spread over the pairs, and the target. The two must write the same number
+# of frames, and with PNG frames the same last frame byte for byte: the same work was done.
 #
 # On a shared machine the wall-clock ratios move with everyone else's load, so each row also
 # gives the ratio of the processor time the two spent on their frames (user + system time of the
@@ -45,34 +46,38 @@ children_cpu() {
 # and `cpu`. The summary's rate is the more precise figure once it is large: seconds are taken
 # as frames / rate when that rounds less than the printed seconds do.
 measure() {
-    rm -rf "$out/frames"
     children_cpu cpu-before
     "$@" > "$out/log.txt" || { cat "$out/log.txt"; exit 1; }
     children_cpu cpu-after
     cpu="$(awk 'NR == FNR { b = $1; next } { print $1 - b }' "$out/cpu-before" "$out/cpu-after")"
-    read -r frames seconds < <(sed -nE \
-        's/^\[(EXPORT|BARE)\] ([0-9]+) frames written to .* in ([0-9.]+)s \(([0-9.]+) frames\/s\)$/\2 \3 \4/p' \
-        "$out/log.txt" | awk '{ s = $2; if ($3 > 0 && 0.05 / $3 < 0.0005 / $2) s = $1 / $3
-                               printf "%d %.6f\n", $1, s }') || true
+    local summary='^\[(EXPORT|BARE)\] ([0-9]+) frames written to .* in ([0-9.]+)s \(([0-9.]+) frames/s\)$'
+    read -r frames seconds < <(sed -nE "s#$summary#\\2 \\3 \\4#p" "$out/log.txt" |
+        awk '{ s = $2; if ($3 > 0 && 0.05 / $3 < 0.005 / $2) s = $1 / $3
+               printf "%d %.6f\n", $1, s }') || true
 }
 
 run_player() { # SIZE FRAMES WRITE
     local program="$player"
     [ "$3" = yes ] || program="$dropper"
-    measure "$program" --export "$out/frames" --size "$1" --fps "$fps" --frames "$2" "$show"
+    rm -rf "$out/player"
+    measure "$program" --export "$out/player" --size "$1" --fps "$fps" --frames "$2" "$show"
 }
 
 run_bare() { # SIZE FRAMES WRITE
-    local sink=(--out "$out/frames")
+    local sink=(--out "$out/bare")
     [ "$3" = yes ] || sink=(--no-write)
+    rm -rf "$out/bare"
     measure "$bare" --shader "$shader" --size "$1" --fps "$fps" --frames "$2" "${sink[@]}"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+    sort -g | awk '{ v[NR] = $1 }
+                   END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 # One case: the start-up's processor time of each, then RUNS alternating pairs; prints the row.
 run_case() { # SIZE FRAMES WRITE LABEL
-    local ratios=() cpu_ratios=() i n1 s1 c1 n2 s2 c2 frames seconds cpu p0 b0 pt=0 bt=0
+    local ratios=() cpu_ratios=() i last n1 s1 c1 n2 s2 c2 frames seconds cpu p0 b0 pt=0 bt=0
     local p_start=() b_start=()
     for ((i = 0; i < 3; i++)); do
         run_player "$1" 1 "$3" && p_start+=("$cpu")
@@ -91,6 +96,12 @@ run_case() { # SIZE FRAMES WRITE LABEL
         if [ "$n1" != "$2" ] || [ "$n2" != "$2" ]; then
             echo "frame counts differ in $4: asked $2, player ${n1:-none}, bare loop ${n2:-none}"
             exit 1
+        fi
+        # Each run empties its own folder first, so after a pair both last frames are there.
+        if ((i == 0)) && [ "$3" = yes ]; then
+            last="$(printf 'frame_%06d.png' $(($2 - 1)))"
+            cmp -s "$out/player/$last" "$out/bare/$last" ||
+                { echo "the two drew different pictures in $4 ($last)"; exit 1; }
         fi
         ratios+=("$(awk -v a="$s1" -v b="$s2" 'BEGIN { printf "%.4f", a / b }')")
         cpu_ratios+=("$(awk -v a="$c1" -v b="$c2" -v p="$p0" -v q="$b0" \
