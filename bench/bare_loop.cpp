@@ -3,12 +3,14 @@
 // context attributes; one full-screen pass of the shader, wrapped as the player wraps shader-toy
 // sources and drawn with the same vertex stage and quad; a fixed time step; every frame read
 // back through a ring of three pixel buffers; and, unless --no-write, every frame written as
-// DIR/frame_NNNNNN.png by one worker thread with the player's PNG settings (stb_image_write over
-// zlib's compress2 at level 1, row filter 1). Same shader, size and step give the same files.
+// DIR/frame_NNNNNN.png by one worker thread through the player's own PNG writer
+// (platform/png_writer: zlib at level 1, the "sub" row filter, buffers kept), the one piece of
+// the player linked in, so that encoding costs the same on both sides and the difference is the
+// player's frame overhead alone. Same shader, size and step give the same files.
 //
 // Left out, because a bare loop needs none of it: the event pump, presenting the frame, clearing
-// a depth buffer, flipping rows in memory (GL's bottom-first rows go to the file bottom-up, which
-// stb does for free) and the uniforms the wrapped shader may declare but this loop never changes.
+// a depth buffer, flipping rows in memory (GL's bottom-first rows go to the file bottom-up) and
+// the uniforms the wrapped shader may declare but this loop never changes.
 //
 //     velmora_bare_loop --shader FILE --size WxH --fps N --frames N [--out DIR | --no-write]
 //
@@ -30,34 +32,12 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
-#include <zlib.h>
+
+#include "platform/png_writer.h"
 
 namespace {
 
-// stb_image_write deflates through zlib, as the player's PNG writer does; stb frees the result
-// with free().
-unsigned char* compressWithZlib(unsigned char* data, int length, int* outLength, int level) {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(size));
-    if (out == nullptr) return nullptr;
-    if (compress2(out, &size, data, static_cast<uLong>(length), level) != Z_OK) {
-        std::free(out);
-        return nullptr;
-    }
-    *outLength = static_cast<int>(size);
-    return out;
-}
-
-} // namespace
-
-#define STBIW_ZLIB_COMPRESS compressWithZlib
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
-namespace {
-
-// --- types
-// ----------------------------------------------------------------------------------------
+// --- types ---------------------------------------------------------------------------------------
 
 constexpr int kReadbackDepth = 3; // pixel buffers in flight, as in the player's export
 constexpr int kQueuedFrames = 3;  // frame buffers the writer may hold, as in the player's export
@@ -143,6 +123,7 @@ struct FrameWriter {
     bool closing = false;
     bool failed = false;
     std::string failedPath;
+    velmora::PngWriter png; // the worker's; rows arrive bottom first and are written bottom-up
     std::atomic<int> written{0};
     std::mutex lock;
     std::condition_variable changed;
@@ -197,8 +178,7 @@ constexpr GLfloat kQuadVertices[6 * 4] = {
 const char kUsage[] = "usage: velmora_bare_loop --shader FILE --size WxH --fps N --frames N "
                       "[--out DIR | --no-write]";
 
-// --- command line
-// ---------------------------------------------------------------------------------
+// --- command line --------------------------------------------------------------------------------
 
 bool parseCount(const char* text, int low, int high, int& out) {
     char* end = nullptr;
@@ -260,8 +240,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     return true;
 }
 
-// --- GL
-// -------------------------------------------------------------------------------------------
+// --- GL ------------------------------------------------------------------------------------------
 
 template <typename Fn> bool fetchEntry(Fn& slot, const char* name) {
     slot = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
@@ -396,15 +375,14 @@ void releaseGpu(GpuState& gpu) {
     gpu = GpuState{};
 }
 
-// --- PNG writer
-// -----------------------------------------------------------------------------------
+// --- PNG writer ----------------------------------------------------------------------------------
 
 void runWriter(FrameWriter* w) {
     char path[4096];
     std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
         w->changed.wait(guard, [w] { return w->queued > 0 || w->closing; });
-        if (w->queued == 0) return;
+        if (w->queued == 0) break;
         const int slot = w->queue[static_cast<size_t>(w->head)];
         const bool skip = w->failed;
         guard.unlock();
@@ -413,8 +391,9 @@ void runWriter(FrameWriter* w) {
         if (!skip) {
             std::snprintf(path, sizeof path, "%s/frame_%06d.png", w->dir.c_str(),
                           w->indices[static_cast<size_t>(slot)]);
-            ok = stbi_write_png(path, w->width, w->height, 3,
-                                w->frames[static_cast<size_t>(slot)].data(), w->width * 3) != 0;
+            ok = velmora::writePngFile(w->png, path, w->width, w->height, 3,
+                                       w->frames[static_cast<size_t>(slot)].data(),
+                                       velmora::RowOrder::BottomFirst);
             if (ok) w->written.fetch_add(1, std::memory_order_release);
         }
 
@@ -428,14 +407,10 @@ void runWriter(FrameWriter* w) {
         w->idle.push_back(slot);
         w->changed.notify_all();
     }
+    velmora::releasePngWriter(w->png);
 }
 
 void startWriter(FrameWriter& w, const Options& options) {
-    // The player's settings: zlib's fastest level and one fixed row filter. Rows arrive bottom
-    // first and are written bottom-up.
-    stbi_write_png_compression_level = 1;
-    stbi_write_force_png_filter = 1;
-    stbi_flip_vertically_on_write(1);
     w.dir = options.out;
     w.width = options.width;
     w.height = options.height;
@@ -476,8 +451,7 @@ bool stopWriter(FrameWriter& w) {
     return !w.failed;
 }
 
-// --- the run
-// --------------------------------------------------------------------------------------
+// --- the run -------------------------------------------------------------------------------------
 
 bool readText(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
