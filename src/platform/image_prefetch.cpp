@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -87,11 +88,14 @@ void runWorker() {
     }
 }
 
-DecodedImage decodeNow(const std::string& path) {
+DecodedImage decodeNow(Prefetch& p, const std::string& path) {
     const uint64_t began = clockTicks();
     DecodedImage image = decodeImageFile(path);
+    const double seconds = clockSeconds(began, clockTicks());
+    // Workers of a running prefetch count into the same record.
+    std::lock_guard<std::mutex> guard(p.lock);
     LoadTimes& times = loadTimes();
-    times.decodeSeconds += clockSeconds(began, clockTicks());
+    times.decodeSeconds += seconds;
     ++times.picturesDecoded;
     return image;
 }
@@ -112,7 +116,11 @@ void startImagePrefetch(const std::vector<std::string>& paths) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned workers = std::clamp(cores - 1, 1u, kMaxWorkers);
     const size_t count = std::min<size_t>(workers, p.jobs.size());
-    for (size_t i = 0; i < count; ++i) p.workers.emplace_back(runWorker);
+    // Without threads (the process may be at its limit) every picture is decoded where it is taken.
+    try {
+        for (size_t i = 0; i < count; ++i) p.workers.emplace_back(runWorker);
+    } catch (const std::system_error&) {
+    }
 }
 
 DecodedImage decodePicture(const std::string& path) {
@@ -121,7 +129,7 @@ DecodedImage decodePicture(const std::string& path) {
     auto found = p.byPath.find(path);
     if (found == p.byPath.end()) {
         held.unlock();
-        return decodeNow(path);
+        return decodeNow(p, path);
     }
     const size_t index = found->second;
     if (p.jobs[index].state == JobState::Queued) {
