@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "effects/effect_pictures.h"
 #include "effects/image_layer.h"
 #include "effects/show_inputs.h"
 #include "gpu/fullscreen_quad.h"
@@ -10,6 +11,8 @@
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/image_prefetch.h"
+#include "platform/load_times.h"
 #include "platform/output_watch.h"
 #include "platform/stop_request.h"
 #include "resources/locator.h"
@@ -119,6 +122,7 @@ void startNative(Player& p) {
     if (p.watchRequested) startShowWatch(p);
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
+    loadTimes().loopTicks = p.lastTicks;
     runNativeLoop(p, start);
 }
 
@@ -133,6 +137,7 @@ void startLegacy(Player& p) {
 }
 
 void shutDown(Player& p) {
+    loadTimes().endTicks = clockTicks();
     stopShowWatch(p);
     releaseTransitionRenderer(p.transitions);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
@@ -173,8 +178,14 @@ void openAudio(Player& p) {
         std::printf("[AUDIO] File not found: %s\n", path.c_str());
 }
 
+void prefetchShowPictures(const PlayerConfig& config) {
+    if (config.native) startImagePrefetch(effectPictures(config.entries, config.fallbackImage));
+}
+
 void buildNativeShow(Player& p) {
     loadTimeline(p.timeline, p.config);
+    // Every picture of the timeline has been taken; what was decoded ahead is dropped.
+    finishImagePrefetch();
     prepareMusicChannel(p);
     if (initTransitionRenderer(p.transitions, p.baseDir)) {
         readTransitionTracks(p.transitions, p.config);
@@ -187,6 +198,8 @@ void buildNativeShow(Player& p) {
 }
 
 int runPlayer(const CommandLine& commandLine) {
+    loadTimes() = LoadTimes{};
+    loadTimes().startTicks = clockTicks();
     Player p;
     p.configPath = commandLine.configPath;
     p.watchRequested = commandLine.watch;
@@ -213,12 +226,18 @@ int runPlayer(const CommandLine& commandLine) {
         return 1;
     }
 
+    // Pictures decode on workers from here on, beside the context creation and the shader builds.
+    prefetchShowPictures(p.config);
     p.state.running = true;
     p.state.exitReason.clear();
-    if (!openDisplay(p)) return 1;
+    if (!openDisplay(p)) {
+        finishImagePrefetch();
+        return 1;
+    }
     p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);
     if (!loadGlFunctions(glProcAddress)) {
         std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
+        finishImagePrefetch();
         destroyPlayerWindow(p.window);
         return 1;
     }

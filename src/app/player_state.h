@@ -82,6 +82,10 @@ void finishFrame(Player& player);
 // Opens the configured music, when there is any; sets audioAvailable.
 void openAudio(Player& player);
 
+// Starts decoding, on worker threads, every picture the timeline of a native-form `config` will
+// load; buildNativeShow takes them and ends the prefetch.
+void prefetchShowPictures(const PlayerConfig& config);
+
 // Builds the timeline and the transition renderer from player.config and fixes the visual range.
 void buildNativeShow(Player& player);
 

@@ -12,7 +12,7 @@
 #include "effects/show_inputs.h"
 #include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
-#include "gpu/shader.h"
+#include "gpu/program_cache.h"
 #include "gpu/uniforms.h"
 #include "platform/stop_request.h"
 
@@ -83,7 +83,7 @@ void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
         return;
     }
     instance.isBlend = true;
-    instance.program = loadMixProgram(spec.baseDir, "blend");
+    instance.program = loadMixProgram(spec.baseDir, "blend", instance.programUser);
     if (instance.program == 0) return;
 
     CompositeState& composite = instance.composite;
@@ -91,7 +91,7 @@ void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
     if (!buildChildPair(spec, "source", "source", "target", "target", composite.children, types)) {
         printf("    [ERROR] Blend child failed: source=%s target=%s\n", types[0].c_str(),
                types[1].c_str());
-        releaseProgram(instance.program);
+        releaseSharedProgram(instance.program, instance.programUser);
         instance.isBlend = false;
         return;
     }
@@ -110,7 +110,7 @@ void buildTimelineBlend(EffectInstance& instance, const EffectSpec& spec) {
         return;
     }
     instance.isTimelineBlend = true;
-    instance.program = loadMixProgram(spec.baseDir, "timeline_blend");
+    instance.program = loadMixProgram(spec.baseDir, "timeline_blend", instance.programUser);
     if (instance.program == 0) return;
 
     CompositeState& composite = instance.composite;
@@ -138,7 +138,7 @@ void buildTimelineBlend(EffectInstance& instance, const EffectSpec& spec) {
 
     if (composite.children.empty()) {
         printf("    [ERROR] TimelineBlend has no runnable steps\n");
-        releaseProgram(instance.program);
+        releaseSharedProgram(instance.program, instance.programUser);
         instance.isTimelineBlend = false;
     }
 }
@@ -249,7 +249,8 @@ int32_t compositeDepth(const std::string& type, const JsonValue& params, int32_t
 
 // --- building and drawing -----------------------------------------------------------------------
 
-GLuint loadMixProgram(const std::string& baseDir, const char* name) {
+GLuint loadMixProgram(const std::string& baseDir, const char* name, uint32_t& user) {
+    user = 0;
     TransitionSources sources = findTransitionSources(baseDir);
     if (sources.vertexText.empty() || sources.fragmentText.empty()) {
         printf("[%s] transition shader sources not found in "
@@ -257,7 +258,7 @@ GLuint loadMixProgram(const std::string& baseDir, const char* name) {
                name);
         return 0;
     }
-    return linkProgram(sources.vertexText, sources.fragmentText, name);
+    return acquireProgram(sources.vertexText, sources.fragmentText, name, user);
 }
 
 void buildComposite(EffectInstance& instance, const EffectSpec& spec) {
@@ -321,6 +322,7 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     drawChildToTarget(target, composite.targetB, width, height, nullptr);
 
     BlendMix mix = blendMix(instance.time, composite.startTime, composite.blendDuration);
+    claimProgram(instance.program, instance.programUser);
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
     setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params, mix.progress,
@@ -393,6 +395,7 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
 
     // The steps always cross-fade with the default tuning; the params do not reach this mix.
     static const std::string kFade = "fade";
+    claimProgram(instance.program, instance.programUser);
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
     setTransitionUniforms(instance.program, kFade, jsonNull(), mix.progress, width, height);

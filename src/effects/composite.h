@@ -107,9 +107,10 @@ constexpr int32_t kMaxCompositeDepth = 16;
 // `limit`, returning limit + 1, so a hostile description costs no more than a legal one.
 int32_t compositeDepth(const std::string& type, const JsonValue& params, int32_t limit);
 
-// Links the transition shader pair found from baseDir under `name`; 0 after printing the
-// sources-not-found line (or the link errors).
-GLuint loadMixProgram(const std::string& baseDir, const char* name);
+// The shared program of the transition shader pair found from baseDir, linked under `name` when
+// it is not built yet, with `user` set to the hold; 0 after printing the sources-not-found line
+// (or the link errors).
+GLuint loadMixProgram(const std::string& baseDir, const char* name, uint32_t& user);
 
 // Builds the composite of the instance's (lowercased) type from its EffectSpec's params, printing
 // the reason when it fails. A composite nested deeper than kMaxCompositeDepth is refused with

@@ -10,7 +10,7 @@
 #include "effects/show_inputs.h"
 #include "effects/tuned_params.h"
 #include "gpu/fullscreen_quad.h"
-#include "gpu/shader.h"
+#include "gpu/program_cache.h"
 #include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 #include "resources/locator.h"
@@ -60,7 +60,7 @@ void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
         ok = setupShapeText(instance.shapeText, spec.params, spec.baseDir);
         instance.isShapeText = ok;
     }
-    if (!ok) releaseProgram(instance.program);
+    if (!ok) releaseSharedProgram(instance.program, instance.programUser);
 }
 
 // The shared code of an effect: common.glsl beside its fragment shader, loose or packed.
@@ -79,8 +79,8 @@ void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std:
         return;
     }
     if (!shaderSourceFits(spec.bufferAPath, bufferText)) return;
-    instance.bufferProgram =
-        linkProgram(vertexText, prepareFragmentSource(bufferText, common), spec.type + "_Buf");
+    instance.bufferProgram = acquireProgram(vertexText, prepareFragmentSource(bufferText, common),
+                                            spec.type + "_Buf", instance.bufferProgramUser);
     instance.hasBuffer = instance.bufferProgram != 0;
     if (instance.hasBuffer && !readBufferFormat(spec.params, instance.bufferFormat)) {
         printf("    [WARN] Unknown bufferFormat in %s (using rgba8)\n", spec.type.c_str());
@@ -194,7 +194,8 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
         sources.fragment = prepareFragmentSource(sources.fragment, common);
     }
 
-    instance.program = linkProgram(sources.vertex, sources.fragment, spec.type);
+    instance.program =
+        acquireProgram(sources.vertex, sources.fragment, spec.type, instance.programUser);
     if (instance.program != 0) setUpKind(instance, spec);
     loadBufferPass(instance, spec, sources.vertex, common);
     loadChannels(instance, spec);
@@ -230,6 +231,7 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT);
     GLuint program = instance.bufferProgram;
+    claimProgram(program, instance.bufferProgramUser);
     gl.glUseProgram(program);
     applyParamUniforms(program, instance.params, instance.tracks, instance.time,
                        showInputs().musicTime);
@@ -263,6 +265,8 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
         drawChain(instance, width, height);
         return;
     }
+    // The text kinds bind the program themselves; its values become this instance's first.
+    claimProgram(instance.program, instance.programUser);
     if (instance.isKineticText) {
         drawKineticText(instance.kineticText, instance.program, instance.time, width, height);
         return;
@@ -341,8 +345,8 @@ void setTextScale(EffectInstance& instance, float textScale) {
 void releaseEffectInstance(EffectInstance& instance) {
     // First, so that a chain's placeholder program is cleared before programs are deleted.
     releaseComposite(instance);
-    releaseProgram(instance.program);
-    releaseProgram(instance.bufferProgram);
+    releaseSharedProgram(instance.program, instance.programUser);
+    releaseSharedProgram(instance.bufferProgram, instance.bufferProgramUser);
     releaseBitmapText(instance.bitmapText);
     releaseKineticText(instance.kineticText);
     releaseLowerThird(instance.lowerThird);

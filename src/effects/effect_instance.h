@@ -6,10 +6,11 @@
 //
 // Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
 // frame composition does both); own its channel pictures (the image-texture cache does).
-// Ownership: an instance owns its programs, buffer targets, text-effect GL objects and, for a
-// composite, its child instances and their render targets. Copying is refused; a value is moved
-// into place after creation, and releaseEffectInstance frees what it owns exactly once (children
-// recursively). A moved-from instance must simply be dropped, never released.
+// Ownership: an instance holds its programs (shared by texts, gpu/program_cache.h) and owns its
+// buffer targets, text-effect GL objects and, for a composite, its child instances and their render
+// targets. Copying is refused; a value is moved into place after creation, and
+// releaseEffectInstance frees what it owns exactly once (children recursively). A moved-from
+// instance must simply be dropped, never released.
 #pragma once
 
 #include <array>
@@ -38,8 +39,10 @@ struct InputTexture {
 };
 
 struct EffectInstance {
-    GLuint program = 0; // 0: not drawable
+    GLuint program = 0; // 0: not drawable; shared with every instance of the same texts
     GLuint bufferProgram = 0;
+    uint32_t programUser = 0; // this instance's holds on the shared programs (gpu/program_cache.h)
+    uint32_t bufferProgramUser = 0;
     RenderTarget bufferTargetA;
     RenderTarget bufferTargetB;
     std::array<ChannelTexture, 4> channels;

@@ -4,6 +4,7 @@
 
 #include "effects/shader_sources.h"
 #include "gpu/fullscreen_quad.h"
+#include "gpu/program_cache.h"
 #include "gpu/shader.h"
 #include "gpu/uniforms.h"
 
@@ -12,6 +13,7 @@ namespace velmora {
 namespace {
 
 GLuint blitProgram = 0;
+uint32_t blitUser = 0;
 
 float aspectOf(int32_t width, int32_t height) {
     return height < 1 ? 1.0f : static_cast<float>(width) / static_cast<float>(height);
@@ -86,11 +88,13 @@ void drawImageLayer(const EffectInstance& instance, int32_t width, int32_t heigh
 void blitTexture(GLuint texture, int32_t, int32_t, float alpha) {
     if (texture == 0) return;
     if (blitProgram == 0) {
-        blitProgram = linkProgram(defaultVertexSource, imageFragmentSource, "chain_blit_image");
+        blitProgram =
+            acquireProgram(defaultVertexSource, imageFragmentSource, "chain_blit_image", blitUser);
         if (blitProgram == 0) return;
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    claimProgram(blitProgram, blitUser);
     gl.glUseProgram(blitProgram);
     setUniformFloat(blitProgram, "uAlpha", alpha);
     setUniformVec2(blitProgram, "uUvScale", 1.0f, 1.0f);
@@ -100,7 +104,7 @@ void blitTexture(GLuint texture, int32_t, int32_t, float alpha) {
 }
 
 void releaseBlitProgram() {
-    releaseProgram(blitProgram);
+    releaseSharedProgram(blitProgram, blitUser);
 }
 
 } // namespace velmora

@@ -49,7 +49,9 @@ namespace velmora {
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                   \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                     \
     X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                                   \
-    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                                         \
+    X(PFNGLGETUNIFORMFVPROC, glGetUniformfv)                                                       \
+    X(PFNGLGETUNIFORMIVPROC, glGetUniformiv)
 
 #define VELMORA_GL_DECLARE_ENTRY(type, name) type name = nullptr;
 

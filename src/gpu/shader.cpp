@@ -5,6 +5,8 @@
 #include <string>
 
 #include "gpu/uniform_cache.h"
+#include "platform/clock.h"
+#include "platform/load_times.h"
 
 namespace velmora {
 
@@ -59,9 +61,10 @@ GLuint compileShader(GLenum stage, const char* source, const std::string& label)
     return 0;
 }
 
-GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                   const std::string& label) {
-    if (vertexSource.empty() || fragmentSource.empty()) return 0;
+namespace {
+
+GLuint compileAndLink(const std::string& vertexSource, const std::string& fragmentSource,
+                      const std::string& label) {
     GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource.c_str(), label);
     if (vs == 0) return 0;
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource.c_str(), label);
@@ -88,6 +91,19 @@ GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentS
     // A linked program keeps its shaders' code; the shader objects are no longer needed.
     gl.glDeleteShader(vs);
     gl.glDeleteShader(fs);
+    return program;
+}
+
+} // namespace
+
+GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   const std::string& label) {
+    if (vertexSource.empty() || fragmentSource.empty()) return 0;
+    const uint64_t began = clockTicks();
+    const GLuint program = compileAndLink(vertexSource, fragmentSource, label);
+    LoadTimes& times = loadTimes();
+    times.compileSeconds += clockSeconds(began, clockTicks());
+    ++times.programsLinked;
     return program;
 }
 

@@ -1,8 +1,8 @@
 // Compiling and linking the GLSL programs of the player, with the driver's log printed under the
 // caller's label on failure, and the two shader texts built into the player (the full-screen
 // vertex stage and the image blit).
-// Does not: cache programs, validate them, or print warnings of a successful compile.
-// The caller owns every program returned and frees it with releaseProgram.
+// Does not: share programs (gpu/program_cache.h does), validate them, or print warnings of a
+// successful compile. The caller owns every program returned and frees it with releaseProgram.
 #pragma once
 
 #include <string>
@@ -43,8 +43,8 @@ ProgramBuild buildProgramQuietly(const std::string& vertexSource,
 // The names of the program's active uniforms; an array is named without its "[0]".
 std::vector<std::string> activeUniformNames(GLuint program);
 
-// Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Every
-// owner of a program (instances, composites, the blit and transition renderers) releases it here.
+// Drops the program's uniform-cache entry, deletes it and zeroes the name; 0 is skipped. Programs
+// of the shared cache are released through it (releaseSharedProgram), never directly.
 void releaseProgram(GLuint& program);
 
 } // namespace velmora

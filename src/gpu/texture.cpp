@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/image_io.h"
+#include "platform/image_prefetch.h"
 
 namespace velmora {
 
@@ -27,7 +27,7 @@ ChannelTexture loadImageTexture(const std::string& path) {
 
     ChannelTexture result;
     result.path = path;
-    DecodedImage image = decodeImageFile(path);
+    DecodedImage image = decodePicture(path);
     result.width = image.width;
     result.height = image.height;
     if (!image.pixels.empty()) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gpu/texture.h"
-#include "platform/image_io.h"
+#include "platform/image_prefetch.h"
 #include "resources/locator.h"
 #include "text/text_params.h"
 
@@ -169,7 +169,7 @@ bool loadColorFont(const std::string& baseDir, const std::string& fontPath, Colo
         printf("[KTEXT] Color font texture not found: %s\n", textureName.c_str());
         return false;
     }
-    DecodedImage image = decodeImageFile(texturePath);
+    DecodedImage image = decodePicture(texturePath);
     if (image.pixels.empty() || image.width < 1 || image.height < 1) {
         printf("[KTEXT] Failed to load texture: %s\n", texturePath.c_str());
         return false;

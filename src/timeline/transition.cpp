@@ -6,7 +6,7 @@
 
 #include "effects/effect_instance.h"
 #include "gpu/fullscreen_quad.h"
-#include "gpu/shader.h"
+#include "gpu/program_cache.h"
 
 namespace velmora {
 
@@ -18,7 +18,8 @@ bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& bas
                     "assets/shaders/transition\n");
         return false;
     }
-    renderer.program = linkProgram(sources.vertexText, sources.fragmentText, "transition");
+    renderer.program = acquireProgram(sources.vertexText, sources.fragmentText, "transition",
+                                      renderer.programUser);
     if (renderer.program == 0) {
         std::printf("[TRANS] shader compile/link failed; transitions will cut.\n");
         return false;
@@ -41,13 +42,14 @@ void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, fl
     if (renderer.program == 0 || renderer.first.texture == 0 || renderer.second.texture == 0)
         return;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    claimProgram(renderer.program, renderer.programUser);
     beginMixPass(renderer.program, renderer.first.texture, renderer.second.texture, width, height);
     setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height, mix);
     drawFullscreenQuad();
 }
 
 void releaseTransitionRenderer(TransitionRenderer& renderer) {
-    releaseProgram(renderer.program);
+    releaseSharedProgram(renderer.program, renderer.programUser);
     releaseRenderTarget(renderer.first);
     releaseRenderTarget(renderer.second);
 }

@@ -3,8 +3,8 @@
 // when its shader is missing or broken it stays not ready and scene changes cut instead.
 //
 // Does not: decide when a transition runs (the frame composition does) or draw the scenes.
-// Ownership: the renderer owns its program and both targets; releaseTransitionRenderer frees
-// them once, at exit.
+// Ownership: the renderer holds its program (gpu/program_cache.h) and owns both targets;
+// releaseTransitionRenderer frees them once, at exit.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@
 namespace velmora {
 
 struct TransitionRenderer {
-    GLuint program = 0;  // 0: not ready
+    GLuint program = 0; // 0: not ready; shared with the blend composites' mixes
+    uint32_t programUser = 0;
     RenderTarget first;  // the outgoing scene
     RenderTarget second; // the incoming scene
     // The moving params of each configured transition, by outgoing scene name.

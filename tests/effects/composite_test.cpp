@@ -704,9 +704,9 @@ TEST_F(CompositeRenderTest, NestedCompositesFreeEveryObjectExactlyOnceAfterMoves
         LedgerScope scope(ledger);
         EffectInstance built = createEffectInstance(compositeSpec("blend", params, fixtureDir()));
         ASSERT_NE(built.program, 0u);
-        // The two blends and the timeline blend link a mix program each (the chain has none);
-        // the five leaf effects link theirs.
-        EXPECT_EQ(ledger.programsMade, 3 + 5);
+        // The two blends and the timeline blend share one mix program (the chain has none); the
+        // five leaf effects share three: one for the three solid colours, swizzle's and clock's.
+        EXPECT_EQ(ledger.programsMade, 1 + 3);
 
         // Moved twice, the second time by a growing vector.
         EffectInstance moved = std::move(built);

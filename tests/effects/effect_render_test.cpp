@@ -2,6 +2,8 @@
 // reading pixels back. The fixture shaders paint each uniform they receive into its own strip.
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "effects/catalogue.h"
 #include "effects/effect_instance.h"
 #include "effects/show_inputs.h"
+#include "gpu/program_cache.h"
 #include "gpu/texture.h"
 #include "support/gl_test_context.h"
 
@@ -541,6 +544,71 @@ TEST_F(EffectRenderTest, UnknownBufferFormatWarnsAndStaysEightBit) {
         EXPECT_EQ(log, "    [WARN] Unknown bufferFormat in floataccum (using rgba8)\n");
         EXPECT_EQ(instances_.back().bufferFormat, TargetFormat::Rgba8);
     }
+}
+
+TEST_F(EffectRenderTest, InstancesOfOneShaderShareItsProgramEachWithItsOwnParams) {
+    EffectInstance& full = build(fixtureSpec("shader_uniform_probes", "paramprobe", R"({
+        "uTint": "#FF8000", "speed": 0.4, "count": 2.7, "uPair": [0.2, 0.4]})"));
+    EffectInstance& sparse =
+        build(fixtureSpec("shader_uniform_probes", "paramprobe", R"({"speed": 0.8})"));
+    ASSERT_NE(full.program, 0u);
+    EXPECT_EQ(sparse.program, full.program);
+    EXPECT_EQ(programHolds(full.program), 2);
+    const std::vector<Probe> fullProbes = {
+        {strip(0, 8), 60, {255, 128, 0, 255}},
+        {strip(4, 8), 60, {102, 0, 0, 255}},
+        {strip(5, 8), 60, {51, 0, 0, 255}},
+        {strip(7, 8), 60, {51, 102, 0, 255}},
+    };
+    // What the sparse one does not set keeps the declared value (zero), whatever the other set.
+    const std::vector<Probe> sparseProbes = {
+        {strip(0, 8), 60, kTransparent},
+        {strip(4, 8), 60, {204, 0, 0, 255}},
+        {strip(5, 8), 60, {0, 0, 0, 255}},
+        {strip(7, 8), 60, kTransparent},
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        draw(full);
+        expectProbes(fullProbes);
+        draw(sparse);
+        expectProbes(sparseProbes);
+    }
+
+    GLuint shared = sparse.program;
+    releaseEffectInstance(full);
+    EXPECT_EQ(programHolds(shared), 1);
+    draw(sparse);
+    expectProbes(sparseProbes);
+    releaseEffectInstance(sparse);
+    EXPECT_EQ(programHolds(shared), 0);
+}
+
+TEST_F(EffectRenderTest, AnEditedShaderGetsAProgramOfItsOwnBesideTheOldOne) {
+    namespace fs = std::filesystem;
+    const fs::path show = fs::path(::testing::TempDir()) / "velmora-edited-shader";
+    fs::remove_all(show);
+    fs::copy(fixtureDir("shader_uniform_probes"), show, fs::copy_options::recursive);
+    EffectSpec spec = fixtureSpec("shader_uniform_probes", "paramprobe", R"({"speed": 0.4})");
+    spec.baseDir = show.string();
+    resolveShaderPaths(spec);
+    ASSERT_EQ(spec.fragmentPath.rfind(show.string(), 0), 0u) << spec.fragmentPath;
+
+    EffectInstance& before = build(spec);
+    std::ofstream(spec.fragmentPath) << "#version 330 core\nout vec4 FragColor;\n"
+                                        "void main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+    // As a rebuild does: the new instance is made while the old one still plays.
+    EffectInstance& after = build(spec);
+    EffectInstance& again = build(spec);
+    ASSERT_NE(before.program, 0u);
+    ASSERT_NE(after.program, 0u);
+    EXPECT_NE(after.program, before.program);
+    EXPECT_EQ(again.program, after.program);
+    draw(after);
+    expectProbes({{strip(4, 8), 60, kMagenta}});
+    draw(before);
+    expectProbes({{strip(4, 8), 60, {102, 0, 0, 255}}});
+    fs::remove_all(show);
 }
 
 } // namespace

@@ -47,6 +47,8 @@ const char* const kExpectedOrder[] = {
     "glActiveTexture",
     "glMapBufferRange",
     "glUnmapBuffer",
+    "glGetUniformfv",
+    "glGetUniformiv",
 };
 constexpr size_t kEntryCount = sizeof(kExpectedOrder) / sizeof(kExpectedOrder[0]);
 
