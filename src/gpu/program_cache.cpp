@@ -34,8 +34,9 @@ struct SharedProgram {
     int32_t holds = 0;
     uint32_t current = 0; // the user whose values GL holds now; 0 for none
     std::vector<UniformSlot> slots;
-    UniformValues linked;                             // the values right after linking
-    std::unordered_map<uint32_t, UniformValues> kept; // users that are not current
+    UniformValues linked; // the values right after linking
+    // Every holder's values; the current user's are refreshed from GL when another claims.
+    std::unordered_map<uint32_t, UniformValues> kept;
 };
 
 using SourcePair = std::pair<std::string, std::string>;
@@ -195,7 +196,9 @@ GLuint acquireProgram(const std::string& vertexSource, const std::string& fragme
     SharedProgram& shared = found->second;
     ++shared.holds;
     user = programs.nextUser++;
-    // The first holder finds its own values in GL: the linked ones.
+    // Every holder starts from the linked values, kept here from the start so that claiming
+    // the program while drawing never allocates. The first finds them in GL too.
+    shared.kept[user] = shared.linked;
     if (shared.holds == 1) shared.current = user;
     return shared.program;
 }
@@ -212,11 +215,9 @@ void claimProgram(GLuint program, uint32_t user) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
     if (static_cast<GLuint>(bound) != program) gl.glUseProgram(program);
     if (shared.current != 0) {
-        // Sized once per user, so a steady alternation of sharers allocates nothing.
-        UniformValues& previous = shared.kept[shared.current];
-        previous.floats.resize(shared.linked.floats.size());
-        previous.ints.resize(shared.linked.ints.size());
-        readValues(shared, previous);
+        // Sized when its user acquired the program: a steady alternation allocates nothing.
+        auto previous = shared.kept.find(shared.current);
+        if (previous != shared.kept.end()) readValues(shared, previous->second);
     }
     auto own = shared.kept.find(user);
     writeValues(shared, own != shared.kept.end() ? own->second : shared.linked);
