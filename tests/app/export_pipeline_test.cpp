@@ -121,6 +121,7 @@ TEST(ExportPipeline, AFailedFrameIsReportedAndLaterFramesAreDropped) {
             submitExportFrame(pipeline, frame);
         }
         stopExportPipeline(pipeline);
+        abandonExportSink(sink); // as the export does after a failure: frees the PNG writer
         std::string error;
         ASSERT_TRUE(exportPipelineError(pipeline, error));
         EXPECT_EQ(error, c.error);
