@@ -39,7 +39,7 @@ for line in open(sys.argv[1]):
 print(f"time to the first frame of the default show at {sys.argv[3]}, "
       f"median of {sys.argv[2]} rounds (ms; share of the total)")
 print(f"{'cache':6} {'total':>16} {'compile+link':>15} {'decoding':>14} {'everything else':>16}"
-      f" {'(first frame)':>14} {'workers':>8} {'programs':>15}")
+      f" {'(first frame)':>14} {'(music)':>8} {'workers':>8} {'programs':>15}")
 for kind in ("cold", "warm"):
     runs = rows[kind]
     med = {k: statistics.median(r[k] for r in runs) for k in runs[0]}
@@ -47,6 +47,7 @@ for kind in ("cold", "warm"):
     share = lambda k: f"{med[k]:7.1f} {100 * med[k] / med['total']:4.1f}%"
     print(f"{kind:6} {med['total']:7.1f} [{lo:.0f}-{hi:.0f}] {share('compile'):>15}"
           f" {share('decode'):>14} {share('rest'):>16} {med['first-frame']:14.1f}"
+          f" {med['music']:8.1f}"
           f" {med['workers']:8.1f} {int(med['linked']):>4} linked {int(med['shared']):>2} shared")
 print("target: everything else <= 10 % of the total, cold and warm")
 PY

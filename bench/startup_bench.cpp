@@ -7,7 +7,8 @@
 // The line, in milliseconds: total (the player's start to the end of the first frame), compile
 // (main thread compiling and linking), decode (main thread decoding pictures itself, and waiting
 // for a worker's), rest (everything else on the main thread), first-frame (the draw and read-back
-// of the frame, within rest), workers (decoding on worker threads, overlapping the others).
+// of the frame, within rest), music (taking the "#music" channel's music: waiting for its decode
+// on a worker, within rest), workers (decoding pictures on worker threads, overlapping the others).
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -36,10 +37,12 @@ int main(int argc, char** argv) {
     const double compile = t.compileSeconds * 1000.0;
     const double decode = (t.decodeSeconds + t.decodeWaitSeconds) * 1000.0;
     std::printf("[STARTUP] total=%.1f compile=%.1f decode=%.1f rest=%.1f first-frame=%.1f "
-                "decode-self=%.1f decode-wait=%.1f workers=%.1f linked=%d shared=%d pictures=%d\n",
+                "music=%.1f decode-self=%.1f decode-wait=%.1f workers=%.1f linked=%d shared=%d "
+                "pictures=%d\n",
                 total, compile, decode, total - compile - decode,
-                clockSeconds(t.loopTicks, t.endTicks) * 1000.0, t.decodeSeconds * 1000.0,
-                t.decodeWaitSeconds * 1000.0, t.workerDecodeSeconds * 1000.0, t.programsLinked,
-                t.programsShared, t.picturesDecoded);
+                clockSeconds(t.loopTicks, t.endTicks) * 1000.0, t.musicSeconds * 1000.0,
+                t.decodeSeconds * 1000.0, t.decodeWaitSeconds * 1000.0,
+                t.workerDecodeSeconds * 1000.0, t.programsLinked, t.programsShared,
+                t.picturesDecoded);
     return 0;
 }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "app/player_state.h"
+#include "audio/music_prefetch.h"
+#include "effects/effect_pictures.h"
 #include "effects/show_inputs.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/load_times.h"
 #include "platform/stop_request.h"
 
 namespace velmora {
@@ -36,14 +39,26 @@ constexpr int32_t kMusicChannelRate = 44100;
 
 } // namespace
 
+void prefetchMusicChannel(const PlayerConfig& config) {
+    if (config.native && !config.audioPath.empty() && effectsReadMusic(config.entries))
+        startMusicPrefetch(resolvePathCase(config.audioPath), kMusicChannelRate);
+}
+
 void prepareMusicChannel(Player& player) {
     MusicChannel& channel = player.music;
-    if (channel.prepared || showInputs().musicTexture == 0) return;
+    if (channel.prepared || showInputs().musicTexture == 0) {
+        finishMusicPrefetch(); // a decode started for a channel nothing binds
+        return;
+    }
     channel.prepared = true;
     const std::string& path = player.config.audioPath;
     std::string error = "no music in the show";
     if (!path.empty()) {
-        if (decodeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error)) {
+        const uint64_t began = clockTicks();
+        const bool decoded =
+            takeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error);
+        loadTimes().musicSeconds += clockSeconds(began, clockTicks());
+        if (decoded) {
             mixDownToMono(channel.music.samples);
             if (initMusicAnalyser(channel.analyser)) {
                 channel.ready = true;

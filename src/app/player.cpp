@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "audio/music_prefetch.h"
 #include "effects/effect_pictures.h"
 #include "effects/image_layer.h"
 #include "effects/show_inputs.h"
@@ -226,18 +227,22 @@ int runPlayer(const CommandLine& commandLine) {
         return 1;
     }
 
-    // Pictures decode on workers from here on, beside the context creation and the shader builds.
+    // Pictures and the music decode on workers from here on, beside the context creation and the
+    // shader builds.
     prefetchShowPictures(p.config);
+    prefetchMusicChannel(p.config);
     p.state.running = true;
     p.state.exitReason.clear();
     if (!openDisplay(p)) {
         finishImagePrefetch();
+        finishMusicPrefetch();
         return 1;
     }
     p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);
     if (!loadGlFunctions(glProcAddress)) {
         std::printf("[ERROR] Failed to load OpenGL 3.3 functions.\n");
         finishImagePrefetch();
+        finishMusicPrefetch();
         destroyPlayerWindow(p.window);
         return 1;
     }

@@ -70,8 +70,12 @@ struct Player {
 void pumpEvents(Player& player);
 // The frame step: 1/fps when exporting, else the capped time since the last reading.
 float nextFrameStep(Player& player);
-// After the effects are built: decodes the music when an effect reads "#music" and it has not
-// been tried yet. Prints one "[AUDIO]" line when the channel has to stay silent.
+// Starts decoding the music on a worker when an effect of a native-form `config` reads "#music",
+// for prepareMusicChannel to take.
+void prefetchMusicChannel(const PlayerConfig& config);
+// After the effects are built: decodes the music (or takes it from prefetchMusicChannel) when an
+// effect reads "#music" and it has not been tried yet, and ends the prefetch. Prints one
+// "[AUDIO]" line when the channel has to stay silent.
 void prepareMusicChannel(Player& player);
 // Before drawing: the frame step, date and music position every shader of the frame is given,
 // and the "#music" texture for that position.

@@ -16,6 +16,7 @@ struct LoadTimes {
     double decodeSeconds = 0.0;       // main thread decoding pictures itself
     double decodeWaitSeconds = 0.0;   // main thread waiting for a picture a worker decodes
     double workerDecodeSeconds = 0.0; // worker threads decoding, beside the main thread
+    double musicSeconds = 0.0;        // main thread taking the "#music" channel's decoded music
     int32_t programsLinked = 0;       // compiled and linked
     int32_t programsShared = 0;       // handed out again without compiling
     int32_t picturesDecoded = 0;      // by the main thread or a worker

@@ -43,5 +43,42 @@ TEST(EffectPictures, EveryPictureOnceInTheOrderTheBuildsAskForThem) {
     EXPECT_TRUE(effectPictures({}, parsed.fallbackImage).empty());
 }
 
+TEST(EffectPictures, MusicIsReadWhenAnyDrawnEffectBindsTheMusicChannel) {
+    struct Case {
+        const char* what;
+        const char* entry;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"a channel", R"({"type": "paint", "params": {"channel2": "#music"}})", true},
+        {"the image standing in for channel 0",
+         R"({"type": "paint", "params": {"image": "#music"}})", true},
+        {"a chain's post-process", R"({"type": "chain", "params": {
+             "source": {"type": "image", "params": {"image": "b.png"}},
+             "postProcess": {"type": "paint", "params": {"channel0": "#music"}}}})",
+         true},
+        {"a timeline blend's step", R"({"type": "timeline_blend", "params": {"steps": [
+             {"effect": {"type": "paint", "params": {"channel1": "#music"}}}]}})",
+         true},
+        {"pictures only", R"({"type": "paint", "params": {"channel0": "a.png"}})", false},
+        {"a CPU-only effect", R"({"type": "neon_text", "params": {"channel0": "#music"}})", false},
+        {"a chain its builder refuses", R"({"type": "chain", "params": {
+             "source": {"type": "paint", "params": {"channel0": "#music"}}}})",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string entry = c.entry;
+        entry.insert(1, R"("start": 0, "duration": 1, )");
+        TempShow show;
+        const std::string config = show.write(
+            "config.json", R"({"schemaVersion": "native-runtime/v1", "entries": [)" + entry + "]}");
+        const PlayerConfig parsed = loadConfig(config);
+        ASSERT_EQ(parsed.entries.size(), 1u);
+        EXPECT_EQ(effectsReadMusic(parsed.entries), c.reads);
+    }
+    EXPECT_FALSE(effectsReadMusic({}));
+}
+
 } // namespace
 } // namespace velmora

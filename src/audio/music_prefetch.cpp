@@ -1,0 +1,70 @@
+#include "audio/music_prefetch.h"
+
+#include <future>
+#include <system_error>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+struct DecodeResult {
+    bool ok = false;
+    DecodedMusic music;
+    std::string error;
+};
+
+struct MusicPrefetch {
+    std::string path;
+    int32_t sampleRate = 0;
+    std::future<DecodeResult> result; // valid while a decode runs or waits to be taken
+};
+
+// The future's destructor waits for its thread, so a decode still running at exit is joined.
+MusicPrefetch& prefetch() {
+    static MusicPrefetch state;
+    return state;
+}
+
+DecodeResult decode(const std::string& path, int32_t sampleRate) {
+    DecodeResult result;
+    result.ok = decodeMusic(path, sampleRate, result.music, result.error);
+    return result;
+}
+
+} // namespace
+
+void startMusicPrefetch(const std::string& path, int32_t sampleRate) {
+    finishMusicPrefetch();
+    MusicPrefetch& p = prefetch();
+    try {
+        p.result = std::async(std::launch::async, decode, path, sampleRate);
+    } catch (const std::system_error&) {
+        return; // no thread to spare: the taker decodes
+    }
+    p.path = path;
+    p.sampleRate = sampleRate;
+}
+
+bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error) {
+    MusicPrefetch& p = prefetch();
+    if (p.result.valid() && p.path == path && p.sampleRate == sampleRate) {
+        DecodeResult result = p.result.get();
+        finishMusicPrefetch();
+        out = std::move(result.music);
+        error = std::move(result.error);
+        return result.ok;
+    }
+    finishMusicPrefetch();
+    return decodeMusic(path, sampleRate, out, error);
+}
+
+void finishMusicPrefetch() {
+    MusicPrefetch& p = prefetch();
+    if (p.result.valid()) p.result.wait();
+    p.result = std::future<DecodeResult>{};
+    p.path.clear();
+    p.sampleRate = 0;
+}
+
+} // namespace velmora
