@@ -6,7 +6,6 @@
 
 #include "app/player_state.h"
 #include "audio/music_prefetch.h"
-#include "effects/effect_pictures.h"
 #include "effects/show_inputs.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
@@ -39,9 +38,10 @@ constexpr int32_t kMusicChannelRate = 44100;
 
 } // namespace
 
-void prefetchMusicChannel(const PlayerConfig& config) {
-    if (config.native && !config.audioPath.empty() && effectsReadMusic(config.entries))
-        startMusicPrefetch(resolvePathCase(config.audioPath), kMusicChannelRate);
+void prefetchMusicChannel(const Player& player) {
+    const std::string& path = player.config.audioPath;
+    if (!player.music.prepared && !path.empty())
+        startMusicPrefetch(resolvePathCase(path), kMusicChannelRate);
 }
 
 void prepareMusicChannel(Player& player) {

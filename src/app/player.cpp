@@ -179,8 +179,11 @@ void openAudio(Player& p) {
         std::printf("[AUDIO] File not found: %s\n", path.c_str());
 }
 
-void prefetchShowPictures(const PlayerConfig& config) {
-    if (config.native) startImagePrefetch(effectPictures(config.entries, config.fallbackImage));
+void prefetchShowInputs(const Player& p) {
+    if (!p.config.native) return;
+    const EffectInputs inputs = effectInputs(p.config.entries, p.config.fallbackImage);
+    startImagePrefetch(inputs.pictures);
+    if (inputs.music) prefetchMusicChannel(p);
 }
 
 void buildNativeShow(Player& p) {
@@ -229,8 +232,7 @@ int runPlayer(const CommandLine& commandLine) {
 
     // Pictures and the music decode on workers from here on, beside the context creation and the
     // shader builds.
-    prefetchShowPictures(p.config);
-    prefetchMusicChannel(p.config);
+    prefetchShowInputs(p);
     p.state.running = true;
     p.state.exitReason.clear();
     if (!openDisplay(p)) {

@@ -70,9 +70,9 @@ struct Player {
 void pumpEvents(Player& player);
 // The frame step: 1/fps when exporting, else the capped time since the last reading.
 float nextFrameStep(Player& player);
-// Starts decoding the music on a worker when an effect of a native-form `config` reads "#music",
-// for prepareMusicChannel to take.
-void prefetchMusicChannel(const PlayerConfig& config);
+// Starts decoding the configured music on a worker for prepareMusicChannel to take, unless the
+// channel was prepared before.
+void prefetchMusicChannel(const Player& player);
 // After the effects are built: decodes the music (or takes it from prefetchMusicChannel) when an
 // effect reads "#music" and it has not been tried yet, and ends the prefetch. Prints one
 // "[AUDIO]" line when the channel has to stay silent.
@@ -86,9 +86,10 @@ void finishFrame(Player& player);
 // Opens the configured music, when there is any; sets audioAvailable.
 void openAudio(Player& player);
 
-// Starts decoding, on worker threads, every picture the timeline of a native-form `config` will
-// load; buildNativeShow takes them and ends the prefetch.
-void prefetchShowPictures(const PlayerConfig& config);
+// Starts decoding, on worker threads, every picture the timeline of a native-form player.config
+// will load, and the music when one of its effects reads "#music"; buildNativeShow takes them and
+// ends the prefetches.
+void prefetchShowInputs(const Player& player);
 
 // Builds the timeline and the transition renderer from player.config and fixes the visual range.
 void buildNativeShow(Player& player);

@@ -33,7 +33,7 @@ float reloadShow(Player& p, float t) {
     if (!reopenMusic && !p.config.audioPath.empty())
         reopenMusic = fileStamp(resolvePathCase(p.config.audioPath)) != p.audioStamp;
     p.config = std::move(next);
-    prefetchShowPictures(p.config);
+    prefetchShowInputs(p);
     // Not part of the file: the run's text scale, which follows the new configured height.
     p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);
 

@@ -1,5 +1,8 @@
 #include "audio/music_decoder.h"
 
+#include <algorithm>
+#include <new>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -79,6 +82,25 @@ bool decodePacket(DecodeState& state, const AVPacket* packet, int32_t rate, Deco
     }
 }
 
+// Room for the whole music as the container announces its length (plus a second for resampler
+// and padding slack), so growing the samples never copies them: without it, copies and page
+// faults cost more than decoding. A wrong or missing length only loses that saving.
+void reserveAnnouncedLength(const AVFormatContext* format, const AVStream* stream, int32_t rate,
+                            DecodedMusic& out) {
+    double seconds = 0.0;
+    if (stream->duration > 0)
+        seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format->duration > 0)
+        seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+    if (!(seconds > 0.0)) return;
+    seconds = std::min(seconds + 1.0, static_cast<double>(kMaxSeconds));
+    try {
+        out.samples.reserve(static_cast<size_t>(seconds * rate) * 2);
+    } catch (const std::bad_alloc&) {
+        // Grown as it decodes instead.
+    }
+}
+
 } // namespace
 
 bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
@@ -136,6 +158,7 @@ bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
     }
 
     out.sampleRate = sampleRate;
+    reserveAnnouncedLength(state.format, stream, sampleRate, out);
     while ((rc = av_read_frame(state.format, state.packet)) >= 0) {
         const bool ours = state.packet->stream_index == index;
         const bool ok = !ours || decodePacket(state, state.packet, sampleRate, out, error);

@@ -17,19 +17,15 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 struct PictureList {
-    std::vector<std::string> paths;
+    EffectInputs inputs;
     std::string fallbackImage;
     bool fallbackListed = false;
 };
 
-// What channel i binds: its own name, or for an empty channel 0 the effect's image.
-const std::string& channelSource(const EffectSpec& spec, size_t i) {
-    return (i == 0 && spec.channels[0].empty()) ? spec.imagePath : spec.channels[i];
-}
-
 void add(PictureList& list, const std::string& path) {
-    if (!path.empty() && std::find(list.paths.begin(), list.paths.end(), path) == list.paths.end())
-        list.paths.push_back(path);
+    std::vector<std::string>& paths = list.inputs.pictures;
+    if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(path);
 }
 
 void addColorFontAtlas(PictureList& list, const std::string& baseDir, const std::string& font) {
@@ -41,9 +37,7 @@ void addColorFontAtlas(PictureList& list, const std::string& baseDir, const std:
     if (!texture.empty()) add(list, resolveColorFontAtlasPath(baseDir, json, texture));
 }
 
-// Calls visit(spec) for every effect the build of `spec` makes that draws with a program of its
-// own: composites are walked into their children, in build order; CPU-only types are skipped.
-template <typename Visit> void visitDrawnEffects(const EffectSpec& spec, int depth, Visit& visit) {
+void addEffect(PictureList& list, const EffectSpec& spec, int depth) {
     if (depth > kMaxDepth || isCpuOnlyType(spec.type)) return;
     const std::string type = lowercaseType(spec.type);
     const JsonValue& params = spec.params;
@@ -54,8 +48,8 @@ template <typename Visit> void visitDrawnEffects(const EffectSpec& spec, int dep
         const JsonValue& other = jsonGet(params, second);
         // The builder makes both children only when both are objects.
         if (source.type != JsonType::Object || other.type != JsonType::Object) return;
-        visitDrawnEffects(deriveChildSpec(source, spec, "source"), depth + 1, visit);
-        visitDrawnEffects(deriveChildSpec(other, spec, suffix), depth + 1, visit);
+        addEffect(list, deriveChildSpec(source, spec, "source"), depth + 1);
+        addEffect(list, deriveChildSpec(other, spec, suffix), depth + 1);
         return;
     }
     if (type == "timeline_blend") {
@@ -64,23 +58,22 @@ template <typename Visit> void visitDrawnEffects(const EffectSpec& spec, int dep
             const JsonValue& effect = jsonGet(steps.array[i], "effect");
             const std::string suffix = "step" + std::to_string(i);
             if (effect.type == JsonType::Object)
-                visitDrawnEffects(deriveChildSpec(effect, spec, suffix.c_str()), depth + 1, visit);
+                addEffect(list, deriveChildSpec(effect, spec, suffix.c_str()), depth + 1);
         }
         return;
     }
-    visit(spec, type);
-}
-
-void addPictures(PictureList& list, const EffectSpec& spec, const std::string& type) {
-    const JsonValue& params = spec.params;
     if (type == "kinetictext")
         addColorFontAtlas(list, spec.baseDir, parseKineticTextParams(params).fontPath);
     if (type == "lowerthird" || type == "creditroll")
         addColorFontAtlas(list, spec.baseDir,
                           parseTextPanelParams(params, type == "creditroll").fontPath);
     for (size_t i = 0; i < spec.channels.size(); ++i) {
-        const std::string& path = channelSource(spec, i);
-        if (path != kMusicChannelName) add(list, path);
+        const std::string& path =
+            (i == 0 && spec.channels[0].empty()) ? spec.imagePath : spec.channels[i];
+        if (path == kMusicChannelName)
+            list.inputs.music = true;
+        else
+            add(list, path);
     }
     // The fallback stands in for an empty channel 0 of a program that samples one.
     const bool emptyChannel0 = spec.channels[0].empty() && spec.imagePath.empty();
@@ -92,26 +85,12 @@ void addPictures(PictureList& list, const EffectSpec& spec, const std::string& t
 
 } // namespace
 
-std::vector<std::string> effectPictures(const std::vector<EffectSpec>& entries,
-                                        const std::string& fallbackImage) {
+EffectInputs effectInputs(const std::vector<EffectSpec>& entries,
+                          const std::string& fallbackImage) {
     PictureList list;
     list.fallbackImage = fallbackImage;
-    auto visit = [&list](const EffectSpec& spec, const std::string& type) {
-        addPictures(list, spec, type);
-    };
-    for (const EffectSpec& spec : entries) visitDrawnEffects(spec, 0, visit);
-    return list.paths;
-}
-
-bool effectsReadMusic(const std::vector<EffectSpec>& entries) {
-    bool reads = false;
-    auto visit = [&reads](const EffectSpec& spec, const std::string&) {
-        for (size_t i = 0; i < spec.channels.size(); ++i) {
-            reads = reads || channelSource(spec, i) == kMusicChannelName;
-        }
-    };
-    for (const EffectSpec& spec : entries) visitDrawnEffects(spec, 0, visit);
-    return reads;
+    for (const EffectSpec& spec : entries) addEffect(list, spec, 0);
+    return list.inputs;
 }
 
 } // namespace velmora

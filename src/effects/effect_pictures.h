@@ -1,9 +1,9 @@
 // The picture files a list of effects will load when their instances are built, in the order the
 // builds ask for them: each effect's channel pictures (its image path standing in for an empty
 // channel 0), the atlas of a text effect's colour font, and the show's fallback picture where an
-// effect may first need it. Composite children are visited in build order. The player decodes
-// these ahead of the builds (platform/image_prefetch.h), and the music ahead when an effect reads
-// the "#music" channel (audio/music_prefetch.h).
+// effect may first need it; and whether any of them binds the "#music" channel. Composite
+// children are visited in build order. The player decodes these ahead of the builds
+// (platform/image_prefetch.h, audio/music_prefetch.h).
 // Does not: decode, check that the files exist, or touch GL.
 #pragma once
 
@@ -14,12 +14,12 @@
 
 namespace velmora {
 
-// Every picture `entries` will load, each path once; CPU-only types are skipped, as their loader
-// skips them.
-std::vector<std::string> effectPictures(const std::vector<EffectSpec>& entries,
-                                        const std::string& fallbackImage);
+struct EffectInputs {
+    std::vector<std::string> pictures; // each path once
+    bool music = false;                // an effect binds the "#music" channel
+};
 
-// Whether an effect of `entries`, composite children included, binds the "#music" channel.
-bool effectsReadMusic(const std::vector<EffectSpec>& entries);
+// What `entries` will load; CPU-only types are skipped, as their loader skips them.
+EffectInputs effectInputs(const std::vector<EffectSpec>& entries, const std::string& fallbackImage);
 
 } // namespace velmora

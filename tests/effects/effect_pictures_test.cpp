@@ -39,8 +39,12 @@ TEST(EffectPictures, EveryPictureOnceInTheOrderTheBuildsAskForThem) {
     const std::vector<std::string> expected = {dir + "fallback.png",   dir + "a.png",
                                                dir + "fonts/glow.png", dir + "b.png",
                                                dir + "c.png",          dir + "d.png"};
-    EXPECT_EQ(effectPictures(parsed.entries, parsed.fallbackImage), expected);
-    EXPECT_TRUE(effectPictures({}, parsed.fallbackImage).empty());
+    const EffectInputs inputs = effectInputs(parsed.entries, parsed.fallbackImage);
+    EXPECT_EQ(inputs.pictures, expected);
+    EXPECT_TRUE(inputs.music);
+    const EffectInputs none = effectInputs({}, parsed.fallbackImage);
+    EXPECT_TRUE(none.pictures.empty());
+    EXPECT_FALSE(none.music);
 }
 
 TEST(EffectPictures, MusicIsReadWhenAnyDrawnEffectBindsTheMusicChannel) {
@@ -75,9 +79,8 @@ TEST(EffectPictures, MusicIsReadWhenAnyDrawnEffectBindsTheMusicChannel) {
             "config.json", R"({"schemaVersion": "native-runtime/v1", "entries": [)" + entry + "]}");
         const PlayerConfig parsed = loadConfig(config);
         ASSERT_EQ(parsed.entries.size(), 1u);
-        EXPECT_EQ(effectsReadMusic(parsed.entries), c.reads);
+        EXPECT_EQ(effectInputs(parsed.entries, "").music, c.reads);
     }
-    EXPECT_FALSE(effectsReadMusic({}));
 }
 
 } // namespace
