@@ -255,6 +255,7 @@ std::string findShaderFile(const std::string& baseDir, const std::string& name,
                                                  toLowerAscii(name) + ext};
     const std::string packed = findPackFileByName(baseDir, candidates);
     if (!packed.empty()) return packed;
+    const std::string lowerName = toLowerAscii(name + ext);
 
     const std::string folders[] = {
         joinPath(joinPath(joinPath(baseDir, "DemoSceneResources"), "assets"), "shaders"),
@@ -266,9 +267,16 @@ std::string findShaderFile(const std::string& baseDir, const std::string& name,
         for (const DirEntry& entry : listDirectory(diskPath(folder))) {
             if (!entry.isDirectory || entry.name[0] == '.') continue;
             const std::string subfolder = joinPath(folder, entry.name);
+            // The candidates differ only in case and disk lookups ignore case, so a folder
+            // without a name matching them holds none of them: one listing instead of a
+            // case-resolving probe per candidate, which is most of the cost of a show's load.
+            const std::vector<DirEntry> files = listDirectory(diskPath(subfolder));
+            const bool named = std::any_of(files.begin(), files.end(), [&](const DirEntry& file) {
+                return toLowerAscii(file.name) == lowerName;
+            });
             for (const std::string& candidate : candidates) {
                 const std::string path = joinPath(subfolder, candidate);
-                if (fileExists(path)) return path;
+                if ((named || packEntryFor(path) != nullptr) && fileExists(path)) return path;
             }
         }
     }
