@@ -59,7 +59,6 @@ void prepareMusicChannel(Player& player) {
             takeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error);
         loadTimes().musicSeconds += clockSeconds(began, clockTicks());
         if (decoded) {
-            mixDownToMono(channel.music.samples);
             if (initMusicAnalyser(channel.analyser)) {
                 channel.ready = true;
                 return;

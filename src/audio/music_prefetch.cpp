@@ -1,5 +1,7 @@
 #include "audio/music_prefetch.h"
 
+#include "audio/music_analysis.h"
+
 #include <future>
 #include <system_error>
 #include <utility>
@@ -26,9 +28,16 @@ MusicPrefetch& prefetch() {
     return state;
 }
 
+bool decodeMono(const std::string& path, int32_t sampleRate, DecodedMusic& out,
+                std::string& error) {
+    if (!decodeMusic(path, sampleRate, out, error)) return false;
+    mixDownToMono(out.samples);
+    return true;
+}
+
 DecodeResult decode(const std::string& path, int32_t sampleRate) {
     DecodeResult result;
-    result.ok = decodeMusic(path, sampleRate, result.music, result.error);
+    result.ok = decodeMono(path, sampleRate, result.music, result.error);
     return result;
 }
 
@@ -56,7 +65,7 @@ bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, s
         return result.ok;
     }
     finishMusicPrefetch();
-    return decodeMusic(path, sampleRate, out, error);
+    return decodeMono(path, sampleRate, out, error);
 }
 
 void finishMusicPrefetch() {

@@ -1,6 +1,7 @@
 // Decoding the music ahead on a worker: whatever the taker asks for, it gets exactly what
-// decoding on the spot gives (the prefetched decode when path and rate match, a fresh one
-// otherwise), failures included; a prefetch nobody takes, or started twice, ends cleanly.
+// decoding and mixing down on the spot give (the prefetched decode when path and rate match, a
+// fresh one otherwise), failures included; a prefetch nobody takes, or started twice, ends
+// cleanly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "audio/music_analysis.h"
 #include "audio/music_prefetch.h"
 #include "test_track.h"
 
@@ -29,6 +31,7 @@ struct Decoded {
 Decoded onTheSpot(const std::string& path, int32_t rate) {
     Decoded d;
     d.ok = decodeMusic(path, rate, d.music, d.error);
+    if (d.ok) mixDownToMono(d.music.samples);
     return d;
 }
 
