@@ -1,10 +1,10 @@
 #include "audio/music_prefetch.h"
 
-#include "audio/music_analysis.h"
-
 #include <future>
 #include <system_error>
 #include <utility>
+
+#include "audio/music_analysis.h"
 
 namespace velmora {
 

@@ -3,24 +3,16 @@
 // fresh one otherwise), failures included; a prefetch nobody takes, or started twice, ends
 // cleanly.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "audio/music_analysis.h"
 #include "audio/music_prefetch.h"
+#include "config/temp_show.h"
 #include "test_track.h"
 
 namespace velmora::test {
 namespace {
-
-std::string tempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/velmora-prefetch-" +
-           std::to_string(::getpid()) + "-" + name;
-}
 
 struct Decoded {
     bool ok = false;
@@ -36,10 +28,10 @@ Decoded onTheSpot(const std::string& path, int32_t rate) {
 }
 
 TEST(MusicPrefetch, TakenMusicEqualsMusicDecodedOnTheSpot) {
-    const std::string wav = tempPath("steps.wav");
-    writeFile(wav, testTrackWav(2));
+    TempShow show;
+    const std::string wav = show.write("steps.wav", testTrackWav(2));
     const std::string ogg = std::string(VELMORA_FIXTURES_DIR) + "/music-formats/tone.ogg";
-    const std::string missing = tempPath("missing.ogg");
+    const std::string missing = show.dir + "/missing.ogg";
     struct Case {
         const char* what;
         std::string started; // empty: no prefetch
@@ -70,12 +62,11 @@ TEST(MusicPrefetch, TakenMusicEqualsMusicDecodedOnTheSpot) {
         EXPECT_EQ(taken.music.sampleRate, expected.music.sampleRate);
         EXPECT_EQ(taken.music.samples, expected.music.samples);
     }
-    std::remove(wav.c_str());
 }
 
 TEST(MusicPrefetch, AnUntakenOrRestartedPrefetchEndsAndTheNextTakeStillDecodes) {
-    const std::string wav = tempPath("restart.wav");
-    writeFile(wav, testTrackWav(1));
+    TempShow show;
+    const std::string wav = show.write("restart.wav", testTrackWav(1));
     const Decoded expected = onTheSpot(wav, 44100);
     ASSERT_TRUE(expected.ok) << expected.error;
 
@@ -93,7 +84,6 @@ TEST(MusicPrefetch, AnUntakenOrRestartedPrefetchEndsAndTheNextTakeStillDecodes) 
     again.ok = takeMusic(wav, 44100, again.music, again.error);
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.music.samples, expected.music.samples);
-    std::remove(wav.c_str());
 }
 
 } // namespace
