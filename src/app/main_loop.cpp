@@ -69,6 +69,19 @@ void prepareMusicChannel(Player& player) {
     std::printf("[AUDIO] #music channel silent: %s\n", error.c_str());
 }
 
+void forgetMusicChannel(Player& player) {
+    MusicChannel& channel = player.music;
+    releaseMusicAnalyser(channel.analyser);
+    channel.prepared = false;
+    channel.ready = false;
+    channel.music = DecodedMusic{};
+    // What shaders read until the music is decoded again: silence, not the old music.
+    channel.texels.fill(0);
+    if (showInputs().musicTexture != 0)
+        updateR8Texture(showInputs().musicTexture, channel.texels.data(), kMusicTextureWidth,
+                        kMusicTextureHeight);
+}
+
 void prepareShowInputs(Player& player, float showTime, float dt) {
     ShowInputs& inputs = showInputs();
     inputs.timeDelta = dt;
@@ -203,10 +216,7 @@ void runNativeLoop(Player& player, float t) {
             state.pendingReload = false;
             std::printf("[RELOAD] R pressed: reading every file of the show again\n");
             t = reloadShow(player, t);
-            if (player.watching) {
-                releaseEffectInstance(player.errorOverlay);
-                refreshShowWatch(player);
-            }
+            if (player.watching) releaseEffectInstance(player.errorOverlay);
         }
         // Nothing is read, locked or allocated here unless the watch thread saw a change.
         if (player.watching && takeFileChanges(player.watch, player.changedFiles))

@@ -103,6 +103,7 @@ float nativeStartTime(Player& p) {
 }
 
 void startNative(Player& p) {
+    if (p.watchRequested) startShowWatch(p);
     buildNativeShow(p);
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
@@ -120,7 +121,6 @@ void startNative(Player& p) {
                         audioDuration);
     }
     std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
-    if (p.watchRequested) startShowWatch(p);
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     loadTimes().loopTicks = p.lastTicks;
@@ -224,6 +224,8 @@ int runPlayer(const CommandLine& commandLine) {
     }
     std::printf("=== Velmora DemoScene - Native Player ===\n");
     std::printf("[LOAD] %s\n", path.c_str());
+    // Taken before the reading, so --watch sees a save that lands while the show loads.
+    p.configStamp = fileStamp(fullPath(path));
     p.config = loadConfig(path);
     if (p.config.scenes.empty() && p.config.entries.empty()) {
         std::printf("[ERROR] No scenes or timeline entries found.\n");

@@ -41,7 +41,8 @@ struct Player {
     PlayerWindow window;
     AudioPlayer audio;
     bool audioAvailable = false;
-    FileStamp audioStamp; // the music file as it was opened
+    FileStamp audioStamp;  // the music file as it was opened
+    FileStamp configStamp; // config.json as it was before its last reading
     bool paused = false;
     // --watch: the thread that watches the show's files, what each entry was built from, and
     // the compiler's first lines drawn over the picture while a shader does not build.
@@ -95,17 +96,21 @@ void prefetchShowInputs(const Player& player);
 void buildNativeShow(Player& player);
 
 // Reads config.json and every file of the show again and rebuilds it, keeping the time t
-// (clamped into the new visual range); returns that time. The music is re-opened only when its
-// file or the audio settings changed. A configuration without timeline entries keeps the show
-// that plays.
+// (clamped into the new visual range); returns that time. The music is re-opened, and the
+// "#music" channel decoded again, only when its file or the audio settings changed. A
+// configuration without timeline entries, cut off before its brackets close or that does not
+// parse keeps the show that plays. Under --watch, the files to watch are taken before they are
+// read.
 float reloadShow(Player& player, float t);
 
-// Starts watching every file the show was built from.
+// Starts watching every file the show is built from; called before it is built.
 void startShowWatch(Player& player);
 // Rebuilds what the changed files (full paths) feed, keeping the time t; returns the new t.
 float applyShowChanges(Player& player, float t, const std::vector<std::string>& changed);
-// Watches the files of the show as it is now built (after a reload).
+// Watches the files of the show as player.config now describes it; called before they are read.
 void refreshShowWatch(Player& player);
+// Forgets the "#music" channel's music, so the next prepareMusicChannel decodes the file again.
+void forgetMusicChannel(Player& player);
 // Stops the watch and frees the error overlay.
 void stopShowWatch(Player& player);
 // --strict: when loading printed a problem line, prints why, asks the loop to stop with exit code

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "config/json.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "resources/locator.h"
@@ -19,9 +20,23 @@ bool audioSettingsChanged(const PlayerConfig& before, const PlayerConfig& after)
 
 float reloadShow(Player& p, float t) {
     const uint64_t began = clockTicks();
+    // The stamp comes before the reading, so a save that lands while the file is read is seen.
+    const std::string configFile = fullPath(p.configPath);
+    const FileStamp configStamp = fileStamp(configFile);
+    const std::string text = readTextFile(configFile);
+    // An editor caught half-way through a save, or a typo, must not replace the show the author
+    // is looking at with what the forgiving reader makes of the rest.
+    const JsonReadEnd end = text.empty() ? JsonReadEnd{} : jsonReadEnd(text);
+    if (!end.complete) {
+        std::printf("[RELOAD] %s %s at line %d, column %d; keeping the show that plays\n",
+                    p.configPath.c_str(),
+                    end.cutOff ? "ends before its brackets close" : "does not parse", end.line,
+                    end.column);
+        return t;
+    }
     // The shader pack is read once per load of the show; read it again with everything else.
     forgetShaderPack();
-    PlayerConfig next = loadConfig(p.configPath);
+    PlayerConfig next = loadConfigText(configFile, text);
     // The loop plays one timeline; a file that has none (mid-edit, or turned into a scene list)
     // must not stop the show the author is looking at.
     if (!next.native || next.entries.empty()) {
@@ -33,6 +48,9 @@ float reloadShow(Player& p, float t) {
     if (!reopenMusic && !p.config.audioPath.empty())
         reopenMusic = fileStamp(resolvePathCase(p.config.audioPath)) != p.audioStamp;
     p.config = std::move(next);
+    p.configStamp = configStamp;
+    if (p.watching) refreshShowWatch(p);
+    if (reopenMusic) forgetMusicChannel(p);
     prefetchShowInputs(p);
     // Not part of the file: the run's text scale, which follows the new configured height.
     p.config.textScale = exportTextScale(p.exporter.options, p.state.clientHeight, p.config.height);

@@ -63,6 +63,8 @@ void addEffectFiles(const EffectSpec& spec, std::vector<std::string>& files, int
     addFile(files, spec.vertexPath);
     addFile(files, spec.fragmentPath);
     addFile(files, spec.bufferAPath);
+    // Watched even while it does not exist: creating it changes what the passes compile.
+    if (!spec.fragmentPath.empty() && type != "image") addFile(files, commonSourcePath(spec));
     for (const std::string& channel : spec.channels) addFile(files, channel);
     if (type == "kinetictext")
         addColorFont(files, spec.baseDir, parseKineticTextParams(params).fontPath);
@@ -96,7 +98,7 @@ void refreshShowWatch(Player& p) {
     addFile(all, p.config.audioPath);
     for (const auto& files : p.entryFiles)
         for (const std::string& file : files) addFile(all, file);
-    setWatchedFiles(p.watch, all);
+    setWatchedFiles(p.watch, all, {{fullPath(p.configPath), p.configStamp}});
 }
 
 namespace {
@@ -167,15 +169,17 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
     }
     if (whole) {
         releaseEffectInstance(p.errorOverlay);
-        t = reloadShow(p, t);
-        refreshShowWatch(p);
-        return t;
+        return reloadShow(p, t);
     }
+    // Taken before anything is read again, as reloadShow does.
+    refreshShowWatch(p);
     if (music) {
         if (p.audio.ready) p.audio.close();
         p.audioAvailable = false;
         openAudio(p);
         if (p.audioAvailable && !p.paused) playMusicFrom(p, t);
+        forgetMusicChannel(p);
+        prepareMusicChannel(p);
     }
     std::vector<bool> rebuild(p.config.entries.size(), false);
     for (const std::string& path : changed) {
@@ -195,7 +199,6 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
         releaseEffectInstance(p.errorOverlay);
     else
         showError(p, compilerText(p, p.config.entries[failed.front()]));
-    refreshShowWatch(p);
     std::printf("[RELOAD] rebuilt %d entries in %.0f ms\n", built,
                 clockSeconds(began, clockTicks()) * 1000.0);
     p.lastTicks = clockTicks();

@@ -190,6 +190,48 @@ JsonValue parseJson(const std::string& text) {
     return parseJsonValue(cursor);
 }
 
+JsonReadEnd jsonReadEnd(const std::string& text) {
+    // Brackets are counted outside strings only; the count alone decides "cut off", so a stray
+    // closing bracket reads as a stop, not as the end of a container.
+    int64_t open = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++open;
+        } else if (c == '}' || c == ']') {
+            --open;
+        }
+    }
+    const char* cursor = text.c_str();
+    parseJsonValue(cursor);
+    skipSpace(cursor);
+    size_t stop = static_cast<size_t>(cursor - text.c_str());
+
+    JsonReadEnd end;
+    end.cutOff = inString || open > 0;
+    end.complete = !end.cutOff && stop == text.size();
+    if (end.complete) return end;
+    if (end.cutOff) stop = text.size();
+    for (size_t i = 0; i < stop; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++end.line;
+            end.column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++end.column;
+        }
+    }
+    return end;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accessors
 

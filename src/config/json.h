@@ -41,6 +41,18 @@ JsonValue parseJsonValue(const char*& cursor);
 // Parses a whole document: the first complete value of the text; the rest is ignored.
 JsonValue parseJson(const std::string& text);
 
+// How far the forgiving reading of a document gets. `complete` when it takes the whole text;
+// otherwise `cutOff` tells a text that ends inside a string, object or array (a file caught
+// half-written) from one the reading stops in, and line and column (1-based, characters) say
+// where: the end of the text, or the spot the reading stopped at.
+struct JsonReadEnd {
+    bool complete = true;
+    bool cutOff = false;
+    int32_t line = 1;
+    int32_t column = 1;
+};
+JsonReadEnd jsonReadEnd(const std::string& text);
+
 const JsonValue& jsonNull();
 const JsonValue& jsonGet(const JsonValue& value, const char* key);
 bool jsonHas(const JsonValue& value, const char* key);

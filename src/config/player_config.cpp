@@ -149,12 +149,20 @@ PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir) {
 }
 
 PlayerConfig loadConfig(const std::string& path) {
-    std::string full = fullPath(path);
-    std::string text = readTextFile(full);
+    const std::string full = fullPath(path);
+    return loadConfigText(full, readTextFile(full));
+}
+
+PlayerConfig loadConfigText(const std::string& full, const std::string& text) {
     if (text.empty()) {
         std::printf("[ERROR] Cannot read %s\n", full.c_str());
         return PlayerConfig();
     }
+    const JsonReadEnd end = jsonReadEnd(text);
+    if (end.cutOff)
+        std::printf("[WARN] %s ends before its brackets close (line %d, column %d); reading what "
+                    "it holds\n",
+                    full.c_str(), end.line, end.column);
     return configFromJson(parseJson(text), configBaseDir(full));
 }
 

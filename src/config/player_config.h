@@ -51,7 +51,11 @@ struct PlayerConfig {
 };
 
 // Never fails: an unreadable file logs its line and yields the defaults with no scenes or entries.
+// A text that ends before its brackets close (a file caught half-written) is read all the same,
+// after one "[WARN]" line.
 PlayerConfig loadConfig(const std::string& path);
+// loadConfig on the text already read from the full path `full` (empty when it could not be read).
+PlayerConfig loadConfigText(const std::string& full, const std::string& text);
 
 // What loadConfig does once the file is read: logs baseDir, initialises the shader pack from it
 // (so entries can find their shaders), then reads every section of the parsed description.

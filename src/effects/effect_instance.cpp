@@ -65,9 +65,8 @@ void setUpKind(EffectInstance& instance, const EffectSpec& spec) {
 
 // The shared code of an effect: common.glsl beside its fragment shader, loose or packed.
 std::string readCommonSource(const EffectSpec& spec) {
-    if (spec.fragmentPath.empty()) return std::string();
-    const std::string path = joinPath(parentDir(spec.fragmentPath), "common.glsl");
-    return fileExists(path) ? readResourceText(path) : std::string();
+    const std::string path = commonSourcePath(spec);
+    return !path.empty() && fileExists(path) ? readResourceText(path) : std::string();
 }
 
 void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std::string& vertexText,

@@ -31,6 +31,10 @@ bool shaderSourceFits(const std::string& path, const std::string& text);
 // missing. Either text beyond kMaxShaderSourceBytes refuses the effect (shaderSourceFits).
 bool loadShaderSources(const EffectSpec& spec, ShaderSources& out);
 
+// Where the effect's shared code lives: common.glsl beside its fragment shader, loose or packed;
+// empty for an effect without a fragment shader.
+std::string commonSourcePath(const EffectSpec& spec);
+
 // The type lowercased byte by byte, as instances keep it.
 std::string lowercaseType(const std::string& type);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -40,10 +41,18 @@ void watchLoop(FileWatch* watch) {
 
 } // namespace
 
-void setWatchedFiles(FileWatch& watch, const std::vector<std::string>& paths) {
+void setWatchedFiles(FileWatch& watch, const std::vector<std::string>& paths,
+                     const std::vector<std::pair<std::string, FileStamp>>& known) {
+    std::unordered_map<std::string, FileStamp> reference(known.begin(), known.end());
     std::vector<FileStamp> stamps;
-    for (const std::string& path : paths) stamps.push_back(fileStamp(path));
+    stamps.reserve(paths.size());
     std::lock_guard<std::mutex> lock(watch.mutex);
+    for (size_t i = 0; i < watch.paths.size(); ++i)
+        reference.emplace(watch.paths[i], watch.stamps[i]);
+    for (const std::string& path : paths) {
+        const auto found = reference.find(path);
+        stamps.push_back(found != reference.end() ? found->second : fileStamp(path));
+    }
     watch.paths = paths;
     watch.stamps = std::move(stamps);
 }

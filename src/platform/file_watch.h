@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/fs.h"
@@ -34,8 +35,11 @@ struct FileWatch {
 // Starts the thread on these paths (missing files are watched for their creation).
 void startFileWatch(FileWatch& watch, const std::vector<std::string>& paths);
 
-// Replaces the watched paths; their current stamps become the reference.
-void setWatchedFiles(FileWatch& watch, const std::vector<std::string>& paths);
+// Replaces the watched paths. Call it before the files are read, so that a save landing while
+// they are read is a change: a path watched before keeps the stamp it had, one in `known` takes
+// the stamp given there (taken before it was read), and the others are stamped now.
+void setWatchedFiles(FileWatch& watch, const std::vector<std::string>& paths,
+                     const std::vector<std::pair<std::string, FileStamp>>& known = {});
 
 // Moves the paths changed since the last call into `out` (cleared first) and returns true; false
 // and nothing else when there is no change.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "audio/test_track.h"
 #include "platform/image_io.h"
 #include "support/player_process.h"
 
@@ -26,6 +27,13 @@ const char* const kBroken = "#version 330 core\nout vec4 fragColor;\n"
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> readLog(const std::string& path) {
+    std::ifstream logFile(path);
+    std::vector<std::string> log;
+    for (std::string line; std::getline(logFile, line);) log.push_back(line);
+    return log;
 }
 
 void writeSolidPng(const std::string& path, Rgb colour) {
@@ -78,9 +86,7 @@ TEST(ShowWatch, RebuildsWhatChangedWhileItPlaysAndKeepsTheTime) {
         wait $player
     )sh";
     const PlayerRun run = runProgram("sh", {"-c", script, VELMORA_PLAYER_PATH}, {}, dir);
-    std::ifstream logFile(dir + "/log.txt");
-    std::vector<std::string> log;
-    for (std::string line; std::getline(logFile, line);) log.push_back(line);
+    const std::vector<std::string> log = readLog(dir + "/log.txt");
     std::string all;
     for (const std::string& line : log) all += line + "\n";
 
@@ -118,6 +124,100 @@ TEST(ShowWatch, RebuildsWhatChangedWhileItPlaysAndKeepsTheTime) {
     EXPECT_TRUE(near(readPicture(dir + "/snap2.png").at(16, 16), {26, 204, 26}));
     // The broken shader keeps the last good program on screen.
     EXPECT_TRUE(near(readPicture(dir + "/snap3.png").at(16, 16), {26, 204, 26}));
+}
+
+// The shared code, the music behind "#music" and a config.json caught half-written. The shader
+// paints its tint from common.glsl in red and green and the loudest spectrum texel in blue.
+TEST(ShowWatch, FollowsCommonCodeAndTheMusicAndKeepsTheShowOverAHalfWrittenConfig) {
+    const std::string dir = makeTempDir("watch-more");
+    runProgram("mkdir", {"-p", dir + "/assets/shaders/probe", dir + "/edits"});
+    const std::string config =
+        R"({ "globals": { "width": 32, "height": 32, "loop": true },
+  "audio": { "path": "music.wav" },
+  "entries": [ { "id": "probe", "type": "probe", "scene": "a", "start": 0, "duration": 20,
+                 "params": { "channel0": "#music" } } ] })";
+    writeText(dir + "/config.json", config);
+    writeText(dir + "/assets/shaders/probe/Probe.frag",
+              "#version 330 core\nout vec4 fragColor;\nuniform sampler2D iChannel0;\n"
+              "void main() {\n    float level = 0.0;\n"
+              "    for (int i = 0; i < 512; ++i)\n"
+              "        level = max(level, texelFetch(iChannel0, ivec2(i, 0), 0).r);\n"
+              "    fragColor = vec4(tint(), level, 1.0);\n}\n");
+    writeText(dir + "/assets/shaders/probe/common.glsl",
+              "vec2 tint() { return vec2(0.8, 0.1); }\n");
+    writeText(dir + "/edits/common.glsl", "vec2 tint() { return vec2(0.1, 0.8); }\n");
+    // The export runs far faster than real time, so the show loops within the music's length.
+    // The first music cancels out when mixed down for the channel; the second is a loud tone.
+    writeText(dir + "/music.wav", testTrackWav(30));
+    writeText(dir + "/edits/music.wav", sineWav(30, 1000.0, 12000.0));
+    writeText(dir + "/edits/cut.json", config.substr(0, config.find("\"params\"")));
+    std::string longer = config;
+    longer.replace(longer.find("20,"), 2, "21");
+    writeText(dir + "/edits/config.json", longer);
+
+    // wait_for PATTERN N: until the log holds N lines starting with PATTERN (at most 20 s), then
+    // keeps the frame drawn a moment later as snapN.png.
+    const std::string script = R"sh(
+        "$0" --watch --export out --fps 10 --frames 1000000 config.json > log.txt &
+        player=$!
+        wait_for() {
+            for i in $(seq 400); do
+                [ "$(grep -c "^$1" log.txt)" -ge "$2" ] && break
+                sleep 0.05
+            done
+            sleep 0.3
+            cp "out/$(ls out | tail -n 2 | head -n 1)" "snap$3.png"
+        }
+        for i in $(seq 400); do [ -e out/frame_000010.png ] && break; sleep 0.05; done
+        cp out/frame_000005.png snap0.png
+        cp edits/common.glsl assets/shaders/probe/common.glsl.new
+        mv assets/shaders/probe/common.glsl.new assets/shaders/probe/common.glsl
+        wait_for '\[RELOAD\] rebuilt' 1 1
+        cp edits/music.wav music.wav.new && mv music.wav.new music.wav
+        wait_for '\[RELOAD\] rebuilt' 2 2
+        cp edits/cut.json config.json
+        wait_for '\[RELOAD\] config.json ends before' 1 3
+        cp edits/config.json config.json
+        wait_for '\[RELOAD\] rebuilt' 3 4
+        kill $player
+        wait $player
+    )sh";
+    const PlayerRun run = runProgram("sh", {"-c", script, VELMORA_PLAYER_PATH}, {}, dir);
+    const std::vector<std::string> log = readLog(dir + "/log.txt");
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    auto indexOf = [&](const std::string& prefix, size_t from) {
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+
+    const int common = indexOf("[RELOAD] assets/shaders/probe/common.glsl changed", 0);
+    ASSERT_GE(common, 0) << all << run.joined();
+    EXPECT_EQ(indexOf("[RELOAD] rebuilt 1 entries in ", common), indexOf("[RELOAD] rebuilt", 0))
+        << all;
+    const int music = indexOf("[RELOAD] music.wav changed", common);
+    ASSERT_GE(music, 0) << all;
+    const int cut = indexOf("[RELOAD] config.json changed", music);
+    ASSERT_GE(cut, 0) << all;
+    EXPECT_EQ(log[cut + 1], "[RELOAD] config.json ends before its brackets close at line 4, "
+                            "column 18; keeping the show that plays")
+        << all;
+    const int whole = indexOf("[RELOAD] config.json changed", cut + 1);
+    ASSERT_GE(whole, 0) << all;
+    EXPECT_GE(indexOf("[TIMELINE] Visual range 0.000s -> 21.000s", whole), 0) << all;
+
+    const Rgb first = readPicture(dir + "/snap0.png").at(16, 16);
+    EXPECT_TRUE(near(first, {204, 26, 0})) << first.r << " " << first.g << " " << first.b;
+    const Rgb tinted = readPicture(dir + "/snap1.png").at(16, 16);
+    EXPECT_TRUE(near(tinted, {26, 204, 0})) << tinted.r << " " << tinted.g << " " << tinted.b;
+    // The channel hears the new music.
+    const Rgb loud = readPicture(dir + "/snap2.png").at(16, 16);
+    EXPECT_GT(loud.b, 150) << all;
+    // The half-written file changed nothing on screen.
+    const Rgb kept = readPicture(dir + "/snap3.png").at(16, 16);
+    EXPECT_TRUE(near(kept, {26, 204, kept.b})) << all;
+    EXPECT_GT(kept.b, 150);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the track was playing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -26,15 +27,8 @@ inline void putLe32(std::string& out, uint32_t v) {
     putLe16(out, static_cast<uint16_t>(v >> 16));
 }
 
-// A WAV file of the track, `seconds` long.
-inline std::string testTrackWav(int seconds) {
-    std::string pcm;
-    pcm.reserve(static_cast<size_t>(kTrackRate) * seconds * 4);
-    for (int i = 0; i < kTrackRate * seconds; ++i) {
-        const int16_t level = trackLevel(i / kTrackRate);
-        putLe16(pcm, static_cast<uint16_t>(level));
-        putLe16(pcm, static_cast<uint16_t>(-level));
-    }
+// A 16-bit stereo WAV file at kTrackRate around these interleaved samples.
+inline std::string stereoWav(const std::string& pcm) {
     std::string wav = "RIFF";
     putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
     wav += "WAVEfmt ";
@@ -48,6 +42,31 @@ inline std::string testTrackWav(int seconds) {
     wav += "data";
     putLe32(wav, static_cast<uint32_t>(pcm.size()));
     return wav + pcm;
+}
+
+// A WAV file of the track, `seconds` long. Its two channels cancel out when mixed down to mono.
+inline std::string testTrackWav(int seconds) {
+    std::string pcm;
+    pcm.reserve(static_cast<size_t>(kTrackRate) * seconds * 4);
+    for (int i = 0; i < kTrackRate * seconds; ++i) {
+        const int16_t level = trackLevel(i / kTrackRate);
+        putLe16(pcm, static_cast<uint16_t>(level));
+        putLe16(pcm, static_cast<uint16_t>(-level));
+    }
+    return stereoWav(pcm);
+}
+
+// A sine of `hz` at `amplitude`, the same on both channels, `seconds` long.
+inline std::string sineWav(int seconds, double hz, double amplitude) {
+    std::string pcm;
+    pcm.reserve(static_cast<size_t>(kTrackRate) * seconds * 4);
+    for (int i = 0; i < kTrackRate * seconds; ++i) {
+        const auto v = static_cast<int16_t>(
+            std::lround(amplitude * std::sin(2.0 * 3.14159265358979323846 * hz * i / kTrackRate)));
+        putLe16(pcm, static_cast<uint16_t>(v));
+        putLe16(pcm, static_cast<uint16_t>(v));
+    }
+    return stereoWav(pcm);
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {

@@ -104,6 +104,42 @@ TEST(JsonParse, WholeDocumentIgnoresTrailingText) {
     EXPECT_EQ(dump(v), "{\"a\":1}");
 }
 
+TEST(JsonReadEnd, TellsAWholeTextFromACutOffOneAndFromOneTheReadingStopsIn) {
+    const struct {
+        const char* text;
+        bool complete;
+        bool cutOff;
+        int line;
+        int column;
+    } cases[] = {
+        {"{\"a\": [1, 2], \"b\": \"x\"}\n", true, false, 1, 1},
+        {"[1, 2,]", true, false, 1, 1},             // a trailing comma is part of the dialect
+        {"{\"a\": \"{[\\\"\"}", true, false, 1, 1}, // brackets and quotes inside a string
+        {"{\"entries\": [\n  {\"id\": \"a\"},\n  {\"id\"", false, true, 3, 8},
+        {"{\"a\": \"unterminated", false, true, 1, 20},
+        {"{\"a\": \"é\", \"b\": [", false, true, 1, 18}, // columns count characters
+        {"{\"a\": 1} }", false, false, 1, 10},
+        {"{\"a\": 1 // note\n}", false, false, 1, 9},
+        {"{\"a\": 1, \"b\": ] }", false, false, 1, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JsonReadEnd end = jsonReadEnd(c.text);
+        EXPECT_EQ(end.complete, c.complete);
+        EXPECT_EQ(end.cutOff, c.cutOff);
+        if (!c.complete) {
+            EXPECT_EQ(end.line, c.line);
+            EXPECT_EQ(end.column, c.column);
+        }
+    }
+    // Deep nesting stops the reading where the depth limit cuts it, in linear time.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const JsonReadEnd end = jsonReadEnd(deep);
+    EXPECT_FALSE(end.complete);
+    EXPECT_FALSE(end.cutOff);
+    EXPECT_EQ(end.column, kJsonMaxDepth + 1);
+}
+
 // Counts the containers from v down its first elements or members, without recursion.
 int nestingDepth(const JsonValue& v, JsonType* innermostChild) {
     int depth = 0;

@@ -93,6 +93,29 @@ TEST(LoadConfig, UnreadableFileLogsItsFullPathAndYieldsTheDefaults) {
     }
 }
 
+TEST(LoadConfig, ACutOffFileIsReadAsFarAsItGoesAfterOneWarning) {
+    TempShow show;
+    show.write("config.json", "{ \"globals\": { \"width\": 640 },\n  \"entries\": [\n"
+                              "    { \"type\": \"plasma\", \"start\": 0, \"duration\": 5 },\n"
+                              "    { \"type\": \"tunn");
+    CaptureStdout();
+    const PlayerConfig config = loadConfig(show.dir + "/config.json");
+    const std::string log = GetCapturedStdout();
+    const std::string warning = "[WARN] " + fullPath(show.dir + "/config.json") +
+                                " ends before its brackets close (line 4, column 20); reading "
+                                "what it holds\n";
+    EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
+    EXPECT_EQ(config.width, 640);
+    ASSERT_EQ(config.entries.size(), 2u);
+    EXPECT_TRUE(config.entries[0].type == "plasma" || config.entries[1].type == "plasma");
+
+    // A whole file, even one the forgiving reader stops in, gets no such line.
+    show.write("config.json", "{ \"entries\": [] } }");
+    CaptureStdout();
+    loadConfig(show.dir + "/config.json");
+    EXPECT_EQ(GetCapturedStdout().find("[WARN]"), std::string::npos);
+}
+
 TEST(LoadConfig, BaseDirIsTheFolderOfTheNormalisedFullPath) {
     TempShow show;
     show.write("show/config.json", "{\"fallbackImage\":\"logo.png\"}");
