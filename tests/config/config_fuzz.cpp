@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the JSON parser, the configuration reader, and the strict reader and
-// key checks of --check. Run with a corpus such as tests/fixtures/config-sample-show; the
-// reader's log lines go to stdout (-close_fd_mask=1).
+// Feeds arbitrary bytes to the JSON parser and the measure of how far it reads, the configuration
+// reader, and the strict reader and key checks of --check. Run with a corpus such as
+// tests/fixtures/config-sample-show; the reader's log lines go to stdout (-close_fd_mask=1).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     velmora::JsonValue root = velmora::parseJson(text);
+    velmora::jsonReadEnd(text);
     velmora::JsonValue copy = root;
     velmora::configFromJson(copy, "/velmora-fuzz-show");
     const velmora::StrictJson doc = velmora::parseStrictJson(text);
