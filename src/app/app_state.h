@@ -18,6 +18,11 @@ struct AppState {
     bool pendingHome = false;     // seek to the start of the visual range
     bool pendingPause = false;    // toggle pause; two presses before a frame cancel out
     bool pendingReload = false;   // rebuild the show from its files
+    int32_t pendingFrameStep = 0; // frames to step while paused: +1 forward, -1 back
+    bool pendingLoopA = false;    // loop section: A at the current time
+    bool pendingLoopB = false;    // loop section: B at the current time
+    bool pendingLoopClear = false;
+    bool pendingScreenshot = false;
 };
 
 // Stops the loop; only the first reason is kept.

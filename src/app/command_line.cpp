@@ -21,6 +21,38 @@ bool parseFloatArg(const char* text, float& out) {
     return true;
 }
 
+// Text that reads as a number as a whole (nan and inf included), as opposed to a scene's name.
+bool isNumberText(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0';
+}
+
+// A point of show time: seconds, or a scene's name (the text as it is). False for a number out of
+// range or an empty text.
+bool parseShowTime(const std::string& text, float& seconds, std::string& scene) {
+    scene.clear();
+    if (isNumberText(text)) return parseFloatArg(text.c_str(), seconds);
+    scene = text;
+    return !text.empty();
+}
+
+bool parseLoop(const std::string& text, LoopOption& out) {
+    out.set = true;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        // One scene: from its start to its end.
+        if (text.empty() || isNumberText(text)) return false;
+        out.sceneA = out.sceneB = text;
+        return true;
+    }
+    if (!parseShowTime(text.substr(0, colon), out.a, out.sceneA) ||
+        !parseShowTime(text.substr(colon + 1), out.b, out.sceneB))
+        return false;
+    return !out.sceneA.empty() || !out.sceneB.empty() || out.a < out.b;
+}
+
 bool parseIntArg(const char* text, long long lo, long long hi, int32_t& out) {
     if (text == nullptr || *text == '\0') return false;
     errno = 0;
@@ -43,9 +75,20 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
     static const struct {
         const char* name;
         KeyCode key;
-    } table[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},     {"up", KeyCode::Up},
-                 {"down", KeyCode::Down},   {"escape", KeyCode::Escape}, {"space", KeyCode::Space},
-                 {"r", KeyCode::R},         {"home", KeyCode::Home}};
+    } table[] = {{"right", KeyCode::Right},
+                 {"left", KeyCode::Left},
+                 {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},
+                 {"escape", KeyCode::Escape},
+                 {"space", KeyCode::Space},
+                 {"r", KeyCode::R},
+                 {"home", KeyCode::Home},
+                 {"period", KeyCode::Period},
+                 {"comma", KeyCode::Comma},
+                 {"leftbracket", KeyCode::LeftBracket},
+                 {"rightbracket", KeyCode::RightBracket},
+                 {"backslash", KeyCode::Backslash},
+                 {"f12", KeyCode::F12}};
     for (const auto& row : table) {
         if (name == row.name) {
             out = row.key;
@@ -65,7 +108,7 @@ CommandLine failWith(const std::string& message) {
 } // namespace
 
 const char* usageText() {
-    return "Usage: velmora-player [--watch] [CONFIG]\n"
+    return "Usage: velmora-player [--watch] [--start T] [--loop A:B] [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
            "                      [--scale-text] [--strict] [CONFIG]\n"
@@ -76,10 +119,15 @@ const char* usageText() {
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
            "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Home back to the start,\n"
-           "      Space pause/resume, R reload the show from its files, Escape quits.\n"
+           "      Space pause/resume, . and , one frame forward/back while paused, [ and ]\n"
+           "      loop from/to here, \\ no loop, F12 screenshot, R reload the show from its\n"
+           "      files, Escape quits.\n"
            "  --watch         while the show plays, rebuild whatever of it changes on disk\n"
            "                  (shaders, pictures, fonts, config.json, the music), keeping\n"
            "                  the time\n"
+           "  --start T       begin at T seconds, or at the start of the scene named T\n"
+           "  --loop A:B      play A to B over and over (seconds or scene names: a scene's\n"
+           "                  start, its end); --loop SCENE loops that scene\n"
            "  --check         check the show without playing it: every problem as\n"
            "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
            "                  exit status 1 when there is an error\n"
@@ -89,11 +137,13 @@ const char* usageText() {
            "  --export DIR    folder for the frames (created when missing)\n"
            "  --fps N         frames per second, 1 or more (default 60)\n"
            "  --size WxH      render size, 16x16 to 8192x8192 (default: the configured size)\n"
-           "  --start T       begin at T seconds, clamped into the show's range\n"
+           "  --start T       begin at T seconds (or scene T), clamped into the show's range\n"
            "  --frames N      stop after N frames\n"
            "  --duration S    stop after S seconds of show time\n"
-           "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home) at\n"
+           "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home,\n"
+           "                  period, comma, leftbracket, rightbracket, backslash, f12) at\n"
            "                  S seconds; repeatable\n"
+           "  --loop A:B      as in play; an export with a loop needs --frames or --duration\n"
            "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
            "                  height, so any --size shows the layout of the configured size\n"
            "  --strict        stop before the first frame, exit code 1, when loading printed an\n"
@@ -153,7 +203,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         cl.newShowDir = argv[2];
         return cl;
     }
-    if (first != "--export" && first != "--video" && first != "--watch")
+    if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&
+        first != "--loop")
         return failWith("Unknown option: " + first);
 
     ExportOptions& ex = cl.exportOptions;
@@ -161,6 +212,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     bool haveConfig = false;
     bool haveFrames = false;
     bool haveDuration = false;
+    // Options that only an export takes; without them, --start and --loop belong to play.
+    bool exportOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--watch") {
@@ -174,6 +227,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             continue;
         }
         if (arg == "--overwrite" || arg == "--scale-text" || arg == "--strict") {
+            exportOnly = true;
             (arg == "--overwrite" ? ex.overwrite
              : arg == "--strict"  ? ex.strict
                                   : ex.scaleText) = true;
@@ -181,11 +235,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
         const bool known = arg == "--export" || arg == "--video" || arg == "--fps" ||
                            arg == "--size" || arg == "--start" || arg == "--frames" ||
-                           arg == "--duration" || arg == "--key" || arg == "--crf";
+                           arg == "--duration" || arg == "--key" || arg == "--crf" ||
+                           arg == "--loop";
         if (!known) return failWith("Unknown option: " + arg);
         if (i + 1 >= argc) return failWith("Missing value for " + arg);
         const char* value = argv[++i];
-        if (arg == "--export") {
+        exportOnly = exportOnly ||
+                     (arg != "--start" && arg != "--loop" && arg != "--export" && arg != "--video");
+        if (arg == "--loop") {
+            if (!parseLoop(value, cl.loop))
+                return failWith(std::string("Invalid --loop: ") + value);
+        } else if (arg == "--export") {
             if (*value == '\0') return failWith("Missing value for --export");
             ex.dir = value;
         } else if (arg == "--video") {
@@ -204,7 +264,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!parseSize(value, ex.width, ex.height))
                 return failWith(std::string("Invalid --size: ") + value);
         } else if (arg == "--start") {
-            if (!parseFloatArg(value, ex.start))
+            if (!parseShowTime(value, ex.start, ex.startScene))
                 return failWith(std::string("Invalid --start: ") + value);
             ex.hasStart = true;
         } else if (arg == "--frames") {
@@ -224,7 +284,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             ex.keys.push_back(key);
         }
     }
-    if (ex.dir.empty() && ex.video.empty()) return failWith("Missing --export DIR");
+    if (ex.dir.empty() && ex.video.empty()) {
+        if (exportOnly) return failWith("Missing --export DIR");
+        ex.enabled = false;
+        return cl;
+    }
+    if (cl.loop.set && !haveFrames && !haveDuration)
+        return failWith("--loop in an export needs --frames or --duration");
     if (haveFrames && haveDuration) return failWith("--frames and --duration exclude each other");
     if (!ex.dir.empty() && !ex.video.empty())
         return failWith("--export and --video exclude each other");

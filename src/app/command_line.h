@@ -32,8 +32,9 @@ struct ExportOptions {
     int32_t height = 0;
     bool hasStart = false;
     float start = 0.0f;
-    int32_t frames = 0;            // 0: no frame bound
-    float duration = 0.0f;         // 0: no time bound
+    std::string startScene; // --start NAME: the start of that scene, found once the show is loaded
+    int32_t frames = 0;     // 0: no frame bound
+    float duration = 0.0f;  // 0: no time bound
     std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
     // Text lengths in pixels of the configured size, scaled to the render size, so a preview
     // or a 4K render shows the same layout.
@@ -49,13 +50,23 @@ struct ExportOptions {
 // Where the export goes, for messages: the video file or the frames' folder.
 const std::string& exportTarget(const ExportOptions& options);
 
+// --loop A:B or --loop SCENE. Each end is seconds or a scene's name: A a scene's start, B its end.
+struct LoopOption {
+    bool set = false;
+    float a = 0.0f;
+    float b = 0.0f;
+    std::string sceneA; // when not empty, A is this scene's start
+    std::string sceneB; // when not empty, B is this scene's end
+};
+
 enum class CommandAction { Play, Help, Version, Check, NewShow, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;
     std::string configPath = "config.json";
     ExportOptions exportOptions;
-    bool watch = false;     // rebuild what changed on disk while the show plays
+    bool watch = false; // rebuild what changed on disk while the show plays
+    LoopOption loop;
     std::string newShowDir; // --new DIR
     std::string error;      // the whole "[ERROR] ..." line, without its line feed
 };

@@ -109,7 +109,63 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
     case KeyCode::Home:
         state.pendingHome = true;
         break;
+    case KeyCode::Period:
+        state.pendingFrameStep = 1;
+        break;
+    case KeyCode::Comma:
+        state.pendingFrameStep = -1;
+        break;
+    case KeyCode::LeftBracket:
+        state.pendingLoopA = true;
+        break;
+    case KeyCode::RightBracket:
+        state.pendingLoopB = true;
+        break;
+    case KeyCode::Backslash:
+        state.pendingLoopClear = true;
+        break;
+    case KeyCode::F12:
+        if (!event.repeat) state.pendingScreenshot = true;
+        break;
     }
+}
+
+bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string& name,
+                   const VisualRange& range, float& start, float& end) {
+    bool found = false;
+    for (const TimelineEntry& entry : entries) {
+        if (entry.scene != name) continue;
+        const float entryEnd = entry.duration > 0.0f ? entry.start + entry.duration : range.end;
+        start = found ? std::min(start, entry.start) : entry.start;
+        end = found ? std::max(end, entryEnd) : entryEnd;
+        found = true;
+    }
+    return found;
+}
+
+bool loopSectionActive(const LoopSection& section) {
+    return section.hasA && section.hasB && section.a < section.b;
+}
+
+LoopSection loopSectionWithA(LoopSection section, float t) {
+    section.hasA = true;
+    section.a = t;
+    if (section.hasB && !(section.b > t)) section.hasB = false;
+    return section;
+}
+
+LoopSection loopSectionWithB(LoopSection section, float t, const VisualRange& range) {
+    section.hasB = true;
+    section.b = t;
+    if (!section.hasA || !(section.a < t)) {
+        section.hasA = true;
+        section.a = range.start;
+    }
+    return section;
+}
+
+bool loopSectionWraps(const LoopSection& section, float t) {
+    return loopSectionActive(section) && t >= section.b;
 }
 
 int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop) {

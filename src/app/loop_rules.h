@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "config/effect_spec.h"
@@ -27,6 +28,9 @@ VisualRange computeVisualRange(const std::vector<TimelineEntry>& entries);
 float seekUpperBound(const VisualRange& range);
 float clampSeekTime(float t, const VisualRange& range);
 
+// What . and , step by while paused.
+constexpr float kPausedFrameStep = 1.0f / 60.0f;
+
 // The frame step never exceeds 0.1 s, so a stall slows the show instead of skipping it.
 constexpr float kMaxFrameStep = 0.1f;
 float cappedFrameStep(float elapsed);
@@ -46,6 +50,29 @@ RenderTiming renderTiming(float t, float dt, const VisualRange& range);
 // a repeated Right or Left does not, Space toggles pause, auto-repeats of Space and R are
 // ignored), close and quit requests stop it, resizes update the size.
 void applyWindowEvent(AppState& state, const WindowEvent& event);
+
+// A section of show time played over and over: at B the show and the music jump back to A, as
+// on a seek. Set by --loop, or with [ and ] at the current time while playing.
+struct LoopSection {
+    bool hasA = false;
+    bool hasB = false;
+    float a = 0.0f;
+    float b = 0.0f;
+};
+
+// Both ends set, A before B.
+bool loopSectionActive(const LoopSection& section);
+// [ at t: A moves to t; a B at or before t is dropped.
+LoopSection loopSectionWithA(LoopSection section, float t);
+// ] at t: B moves to t; without an A before t, the section starts where the range does.
+LoopSection loopSectionWithB(LoopSection section, float t, const VisualRange& range);
+// True when the clock at t has reached the end of an active section.
+bool loopSectionWraps(const LoopSection& section, float t);
+
+// The span of the scene named `name` over the entries: its smallest start, and its largest end
+// (the end of the range when one of its entries never ends). False when no entry belongs to it.
+bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string& name,
+                   const VisualRange& range, float& start, float& end);
 
 // The frames that cover `seconds` of show time at fps: at least one.
 int32_t exportFramesFor(float seconds, int32_t fps);

@@ -196,6 +196,41 @@ void togglePause(Player& player, float t) {
     std::printf("[PAUSE] resumed at t=%.3fs\n", t);
 }
 
+// [, ] and \ at time t.
+void updateLoopSection(Player& player, float t) {
+    AppState& state = player.state;
+    if (state.pendingLoopClear) {
+        player.loop = LoopSection{};
+        std::printf("[LOOP] cleared\n");
+    }
+    if (state.pendingLoopA) player.loop = loopSectionWithA(player.loop, t);
+    if (state.pendingLoopB) player.loop = loopSectionWithB(player.loop, t, player.range);
+    if (state.pendingLoopA || state.pendingLoopB) {
+        if (loopSectionActive(player.loop))
+            std::printf("[LOOP] A=%.3fs B=%.3fs\n", player.loop.a, player.loop.b);
+        else
+            std::printf("[LOOP] A=%.3fs (] sets B)\n", player.loop.a);
+    }
+    state.pendingLoopA = state.pendingLoopB = state.pendingLoopClear = false;
+}
+
+// . and , while paused: one frame of 1/60 s forward (every pass runs, feedback included) or
+// back (the clocks are set back; feedback does not run backwards). Returns the frame step.
+float stepPausedFrame(Player& player, float& t) {
+    const int32_t step = player.state.pendingFrameStep;
+    player.state.pendingFrameStep = 0;
+    if (!player.paused || step == 0) return 0.0f;
+    if (step > 0) {
+        std::printf("[PAUSE] one frame forward to t=%.3fs\n", t + kPausedFrameStep);
+        return kPausedFrameStep;
+    }
+    t = clampSeekTime(t - kPausedFrameStep, player.range);
+    resyncEntryClocks(player.timeline, t);
+    player.frame.playLog.lastKey.clear();
+    std::printf("[PAUSE] one frame back to t=%.3fs\n", t);
+    return 0.0f;
+}
+
 // A paused export without a frame bound and without a scripted key left to resume it would
 // write frames for ever.
 bool exportStuckInPause(const Player& player) {
@@ -231,10 +266,23 @@ void runNativeLoop(Player& player, float t) {
             }
         }
 
+        if (state.pendingLoopA || state.pendingLoopB || state.pendingLoopClear)
+            updateLoopSection(player, t);
+
         float dt = nextFrameStep(player);
-        if (player.paused) dt = 0.0f;
+        // A step asked for while playing is dropped, not kept for the next pause.
+        const float step = stepPausedFrame(player, t);
+        if (player.paused) dt = step;
         float tn = t + dt;
-        if (seekPending(state))
+        // At the end of the loop section the show goes back to its start, as on a seek.
+        const bool wrapped = loopSectionWraps(player.loop, tn);
+        if (wrapped) {
+            state.pendingSeek = 0.0f;
+            state.pendingSceneStep = 0;
+            state.pendingHome = false;
+            tn = player.loop.a;
+        }
+        if (wrapped || seekPending(state))
             t = applySeek(player, tn);
         else
             t = tn;
@@ -263,6 +311,10 @@ void runNativeLoop(Player& player, float t) {
                         state.clientWidth, state.clientHeight);
         if (player.errorOverlay.program != 0)
             drawOverlayInstance(player.errorOverlay, state.clientWidth, state.clientHeight);
+        if (state.pendingScreenshot) {
+            state.pendingScreenshot = false;
+            takeScreenshot(player, timing.renderTime);
+        }
         finishFrame(player);
     }
 }

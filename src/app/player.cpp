@@ -1,5 +1,6 @@
 #include "app/player.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/player_state.h"
@@ -97,14 +98,59 @@ void startExport(Player& p, float startTime) {
         requestExit(p.state, "export failed");
 }
 
+// --start and --loop: times, or scenes found in the show now built. False after an "[ERROR]" line
+// when a name matches no scene or the loop section is empty.
+bool resolveMoments(Player& p) {
+    ExportOptions& options = p.exporter.options;
+    float end = 0.0f;
+    if (!options.startScene.empty() &&
+        !findSceneSpan(p.config.entries, options.startScene, p.range, options.start, end)) {
+        std::printf("[ERROR] --start: no scene named %s\n", options.startScene.c_str());
+        return false;
+    }
+    const LoopOption& asked = p.loopOption;
+    if (!asked.set) return true;
+    float a = asked.a;
+    float b = asked.b;
+    for (const std::string* scene : {&asked.sceneA, &asked.sceneB}) {
+        float start = 0.0f;
+        if (scene->empty()) continue;
+        if (!findSceneSpan(p.config.entries, *scene, p.range, start, end)) {
+            std::printf("[ERROR] --loop: no scene named %s\n", scene->c_str());
+            return false;
+        }
+        (scene == &asked.sceneA ? a : b) = scene == &asked.sceneA ? start : end;
+    }
+    a = clampSeekTime(a, p.range);
+    b = std::min(b, p.range.end);
+    if (!(a < b)) {
+        std::printf("[ERROR] --loop: the section from %.3fs to %.3fs is empty\n", a, b);
+        return false;
+    }
+    p.loop = LoopSection{true, true, a, b};
+    std::printf("[LOOP] A=%.3fs B=%.3fs\n", a, b);
+    // A loop without --start plays its section from the beginning.
+    if (!options.hasStart) {
+        options.hasStart = true;
+        options.start = a;
+    }
+    return true;
+}
+
 float nativeStartTime(Player& p) {
-    if (!p.exporter.active || !p.exporter.options.hasStart) return p.range.start;
+    if (!p.exporter.options.hasStart) return p.range.start;
     return clampSeekTime(p.exporter.options.start, p.range);
 }
 
 void startNative(Player& p) {
     if (p.watchRequested) startShowWatch(p);
     buildNativeShow(p);
+    if (!resolveMoments(p)) {
+        p.cannotStart = true;
+        p.exporter.failed = p.exporter.active;
+        requestExit(p.state, "cannot start");
+        return;
+    }
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.exporter.active) startExport(p, start);
@@ -131,6 +177,8 @@ void startLegacy(Player& p) {
     if (p.watchRequested)
         std::printf(
             "[WARN] --watch follows shows in the timeline form; this one is a scene list\n");
+    if (p.loopOption.set)
+        std::printf("[WARN] --loop follows shows in the timeline form; this one is a scene list\n");
     p.range = legacyRange(p.config);
     if (p.exporter.active) startExport(p, 0.0f);
     p.lastTicks = clockTicks();
@@ -207,6 +255,7 @@ int runPlayer(const CommandLine& commandLine) {
     Player p;
     p.configPath = commandLine.configPath;
     p.watchRequested = commandLine.watch;
+    p.loopOption = commandLine.loop;
     p.exporter.active = commandLine.exportOptions.enabled;
     p.exporter.options = commandLine.exportOptions;
     const std::string& path = commandLine.configPath;
@@ -265,7 +314,7 @@ int runPlayer(const CommandLine& commandLine) {
     else
         startLegacy(p);
     shutDown(p);
-    if (p.exporter.failed) return 1;
+    if (p.exporter.failed || p.cannotStart) return 1;
     // An export stopped by a signal before its end did not finish: the shell's code for it.
     const int signal = stopSignal();
     if (p.exporter.active && signal != 0 && p.state.exitReason == stopSignalName(signal))

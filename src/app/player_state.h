@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/frame_export.h"
 #include "app/loop_rules.h"
 #include "audio/audio_player.h"
@@ -44,6 +45,9 @@ struct Player {
     FileStamp audioStamp;  // the music file as it was opened
     FileStamp configStamp; // config.json as it was before its last reading
     bool paused = false;
+    LoopOption loopOption; // --loop as given
+    LoopSection loop;      // the section played over and over, in show time
+    bool cannotStart = false;
     // --watch: the thread that watches the show's files, what each entry was built from, and
     // the compiler's first lines drawn over the picture while a shader does not build.
     bool watchRequested = false;
@@ -122,6 +126,10 @@ bool stopForLoadingProblems(Player& player);
 bool playMusicFrom(Player& player, float t);
 // Stops the music, as a pause does; an export's video goes silent from the next frame on.
 void stopMusic(Player& player);
+
+// Writes the frame just drawn, at the window's size, as a PNG into screenshots/ beside
+// config.json, named by show time t, and prints its path.
+void takeScreenshot(Player& player, float t);
 
 void runNativeLoop(Player& player, float startTime);
 void runLegacyLoop(Player& player);

@@ -107,6 +107,24 @@ bool translateKey(SDL_Keycode sym, KeyCode& key) {
     case SDLK_HOME:
         key = KeyCode::Home;
         return true;
+    case SDLK_PERIOD:
+        key = KeyCode::Period;
+        return true;
+    case SDLK_COMMA:
+        key = KeyCode::Comma;
+        return true;
+    case SDLK_LEFTBRACKET:
+        key = KeyCode::LeftBracket;
+        return true;
+    case SDLK_RIGHTBRACKET:
+        key = KeyCode::RightBracket;
+        return true;
+    case SDLK_BACKSLASH:
+        key = KeyCode::Backslash;
+        return true;
+    case SDLK_F12:
+        key = KeyCode::F12;
+        return true;
     default:
         return false;
     }

@@ -31,7 +31,22 @@ struct PlayerWindow {
     bool offscreen = false;
 };
 
-enum class KeyCode { Right, Left, Up, Down, Escape, Space, R, Home };
+enum class KeyCode {
+    Right,
+    Left,
+    Up,
+    Down,
+    Escape,
+    Space,
+    R,
+    Home,
+    Period,       // one frame forward while paused
+    Comma,        // one frame back while paused
+    LeftBracket,  // loop section: A here
+    RightBracket, // loop section: B here
+    Backslash,    // loop section cleared
+    F12,          // screenshot
+};
 
 enum class WindowEventKind {
     Key,     // one of the player's keys went down (auto-repeat included)

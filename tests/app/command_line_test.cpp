@@ -52,6 +52,39 @@ TEST(CommandLine, ExportOptionsAreRead) {
     EXPECT_FALSE(ex.strict);
 }
 
+TEST(CommandLine, StartAndLoopPlayAMomentOfTheShow) {
+    CommandLine cl = parse({"--watch", "--start", "12.5", "--loop", "10:14", "show.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_FALSE(cl.exportOptions.enabled);
+    EXPECT_TRUE(cl.watch);
+    EXPECT_EQ(cl.configPath, "show.json");
+    EXPECT_TRUE(cl.exportOptions.hasStart);
+    EXPECT_FLOAT_EQ(cl.exportOptions.start, 12.5f);
+    EXPECT_TRUE(cl.exportOptions.startScene.empty());
+    EXPECT_TRUE(cl.loop.set);
+    EXPECT_FLOAT_EQ(cl.loop.a, 10.0f);
+    EXPECT_FLOAT_EQ(cl.loop.b, 14.0f);
+
+    // Scenes by name: a start, a whole scene, and a section from a time to a scene's end.
+    cl = parse({"--start", "cables"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_EQ(cl.exportOptions.startScene, "cables");
+    EXPECT_EQ(cl.configPath, "config.json");
+    cl = parse({"--loop", "cables"});
+    EXPECT_EQ(cl.loop.sceneA, "cables");
+    EXPECT_EQ(cl.loop.sceneB, "cables");
+    cl = parse({"--loop", "3.5:outro", "c.json"});
+    EXPECT_FLOAT_EQ(cl.loop.a, 3.5f);
+    EXPECT_TRUE(cl.loop.sceneA.empty());
+    EXPECT_EQ(cl.loop.sceneB, "outro");
+
+    // In an export, a loop needs a bound; options of the export alone still need --export.
+    cl = parse({"--export", "out", "--frames", "40", "--loop", "1:2", "--key", "1:f12"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.exportOptions.enabled);
+    EXPECT_EQ(cl.exportOptions.keys[0].key, KeyCode::F12);
+}
+
 TEST(CommandLine, ExportFlagsTakeNoValue) {
     CommandLine cl = parse({"--export", "out", "--strict", "--scale-text", "show/config.json"});
     ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
@@ -86,16 +119,30 @@ TEST(CommandLine, EveryPlayerKeyHasAName) {
     const struct {
         const char* name;
         KeyCode key;
-    } cases[] = {{"right", KeyCode::Right}, {"left", KeyCode::Left},     {"up", KeyCode::Up},
-                 {"down", KeyCode::Down},   {"escape", KeyCode::Escape}, {"space", KeyCode::Space},
-                 {"r", KeyCode::R},         {"home", KeyCode::Home}};
+    } cases[] = {{"right", KeyCode::Right},
+                 {"left", KeyCode::Left},
+                 {"up", KeyCode::Up},
+                 {"down", KeyCode::Down},
+                 {"escape", KeyCode::Escape},
+                 {"space", KeyCode::Space},
+                 {"r", KeyCode::R},
+                 {"home", KeyCode::Home},
+                 {"period", KeyCode::Period},
+                 {"comma", KeyCode::Comma},
+                 {"leftbracket", KeyCode::LeftBracket},
+                 {"rightbracket", KeyCode::RightBracket},
+                 {"backslash", KeyCode::Backslash},
+                 {"f12", KeyCode::F12}};
     // The usage text lists the names in parentheses on the --key option, where the bash
     // completion reads them.
     const std::string usage = usageText();
     const size_t option = usage.find("  --key S:KEY");
     ASSERT_NE(option, std::string::npos);
     const size_t open = usage.find('(', option);
-    const std::string listed = usage.substr(open, usage.find(')', open) - open + 1);
+    std::string listed = usage.substr(open, usage.find(')', open) - open + 1);
+    // The list may run on over the option's continuation lines.
+    for (size_t wrap; (wrap = listed.find("\n")) != std::string::npos;)
+        listed.replace(wrap, listed.find_first_not_of(' ', wrap + 1) - wrap, " ");
     std::string names = "(";
     for (const auto& c : cases) names += std::string(names.size() > 1 ? ", " : "") + c.name;
     EXPECT_EQ(listed, names + ")");
@@ -150,6 +197,15 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--export", "d", "--key", "1:tab"}, "[ERROR] Invalid --key: 1:tab"},
         {{"--export", "d", "--key", "up"}, "[ERROR] Invalid --key: up"},
         {{"--export", "d", "--start", "nan"}, "[ERROR] Invalid --start: nan"},
+        {{"--start", "1e9"}, "[ERROR] Invalid --start: 1e9"},
+        {{"--start", ""}, "[ERROR] Invalid --start: "},
+        {{"--loop", "8:4"}, "[ERROR] Invalid --loop: 8:4"},
+        {{"--loop", "4"}, "[ERROR] Invalid --loop: 4"},
+        {{"--loop", "4:"}, "[ERROR] Invalid --loop: 4:"},
+        {{"--loop", "inf:intro"}, "[ERROR] Invalid --loop: inf:intro"},
+        {{"--start", "3", "--fps", "30"}, "[ERROR] Missing --export DIR"},
+        {{"--export", "d", "--loop", "1:2"},
+         "[ERROR] --loop in an export needs --frames or --duration"},
         {{"--export", "d", "--duration", "-1"}, "[ERROR] Invalid --duration: -1"},
         {{"--export", "d", "--frames", "2", "--duration", "1"},
          "[ERROR] --frames and --duration exclude each other"},

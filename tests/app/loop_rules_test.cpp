@@ -158,6 +158,61 @@ TEST(LoopRules, PauseReloadAndHomeKeys) {
     }
 }
 
+TEST(LoopRules, LoopSectionsFromTheKeys) {
+    const VisualRange range{1.0f, 30.0f, 29.0f};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<char, float>> marks; // '[' or ']' at a time
+        bool active;
+        float a;
+        float b;
+    };
+    const Case cases[] = {
+        {"A then B", {{'[', 4.0f}, {']', 8.0f}}, true, 4.0f, 8.0f},
+        {"A alone waits for B", {{'[', 4.0f}}, false, 4.0f, 0.0f},
+        {"B alone loops from the start of the range", {{']', 8.0f}}, true, 1.0f, 8.0f},
+        {"B before A starts from the range", {{'[', 9.0f}, {']', 8.0f}}, true, 1.0f, 8.0f},
+        {"A past B drops B", {{'[', 4.0f}, {']', 8.0f}, {'[', 8.0f}}, false, 8.0f, 0.0f},
+        {"A moved inside", {{'[', 4.0f}, {']', 8.0f}, {'[', 6.0f}}, true, 6.0f, 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopSection s;
+        for (const auto& mark : c.marks)
+            s = mark.first == '[' ? loopSectionWithA(s, mark.second)
+                                  : loopSectionWithB(s, mark.second, range);
+        EXPECT_EQ(loopSectionActive(s), c.active);
+        EXPECT_FLOAT_EQ(s.a, c.a);
+        if (c.active) {
+            EXPECT_FLOAT_EQ(s.b, c.b);
+            EXPECT_FALSE(loopSectionWraps(s, c.b - 0.01f));
+            EXPECT_TRUE(loopSectionWraps(s, c.b));
+        } else {
+            EXPECT_FALSE(loopSectionWraps(s, 1.0e6f));
+        }
+    }
+}
+
+TEST(LoopRules, SceneSpans) {
+    auto inScene = [](const char* scene, float start, float duration) {
+        TimelineEntry e = entry(start, duration);
+        e.scene = scene;
+        return e;
+    };
+    const std::vector<TimelineEntry> entries = {inScene("intro", 0, 4), inScene("cables", 6, 3),
+                                                inScene("cables", 4, 2), inScene("outro", 9, 0)};
+    const VisualRange range{0.0f, 12.0f, 12.0f};
+    float start = -1.0f, end = -1.0f;
+    ASSERT_TRUE(findSceneSpan(entries, "cables", range, start, end));
+    EXPECT_FLOAT_EQ(start, 4.0f);
+    EXPECT_FLOAT_EQ(end, 9.0f);
+    // An entry that never ends keeps its scene on to the end of the range.
+    ASSERT_TRUE(findSceneSpan(entries, "outro", range, start, end));
+    EXPECT_FLOAT_EQ(start, 9.0f);
+    EXPECT_FLOAT_EQ(end, 12.0f);
+    EXPECT_FALSE(findSceneSpan(entries, "Cables", range, start, end));
+}
+
 TEST(LoopRules, ExportBound) {
     ExportOptions ex;
     ex.fps = 60;
