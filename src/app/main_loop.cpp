@@ -223,13 +223,17 @@ void runNativeLoop(Player& player, float t) {
 
         float dt = nextFrameStep(player);
         if (player.paused) dt = 0.0f;
-        float tn = t + dt;
+        // An export counts its frame steps rather than summing them, so its clock never drifts.
+        const bool exporting = player.exporter.active;
+        float tn = exporting ? stepExportClock(player.exportClock, t, dt > 0.0f) : t + dt;
         if (seekPending(state))
             t = applySeek(player, tn);
         else
             t = tn;
 
-        const EndAction end = decideEnd(t, range, player.config.loop);
+        const EndAction end =
+            exporting ? decideExportEnd(player.exportClock, t, range, player.config.loop)
+                      : decideEnd(t, range, player.config.loop);
         if (end == EndAction::Stop) {
             std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
                         range.end);
