@@ -77,12 +77,17 @@ void removeTree(const std::string& path) {
     }
 }
 
+// Nothing at all is there: not even a link, which a folder made in its place would replace.
+bool nothingAt(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 // The outermost folder of `path` that does not exist yet (path itself when only it is missing);
 // empty when path exists.
 std::string firstMissingFolder(const std::string& path) {
     std::string missing;
-    for (std::string at = path;
-         !at.empty() && at != "." && at != "/" && pathKind(at) == PathKind::Missing;
+    for (std::string at = path; !at.empty() && at != "." && at != "/" && nothingAt(at);
          at = folderOf(at)) {
         missing = at;
     }

@@ -2,6 +2,7 @@
 // single complaint, and never lands in a folder that already holds something.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -135,6 +136,21 @@ TEST(StarterShow, AFailedWriteLeavesNothingThatBlocksASecondTry) {
         EXPECT_EQ(retry.exitCode, 0) << retry.joined();
         EXPECT_TRUE(fileExistsForTest(dir + "/assets/fonts/color/demo_neon_32.png"));
     }
+}
+
+// A link to nowhere in DIR's place is someone's: the write fails, and neither the link nor the
+// place it points to is touched when the failed write is cleaned up.
+TEST(StarterShow, ALinkToNowhereIsLeftAsItIs) {
+    const std::string base = makeTempDir("link");
+    const std::string dir = base + "/show";
+    ASSERT_EQ(::symlink((base + "/nowhere").c_str(), dir.c_str()), 0);
+    const PlayerRun run = runPlayer({"--new", dir});
+    EXPECT_EQ(run.exitCode, 1) << run.joined();
+    EXPECT_EQ(run.lines, std::vector<std::string>{"[ERROR] Cannot write the starter show: " + dir});
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(pathKind(base + "/nowhere"), PathKind::Missing);
 }
 
 // The author's road after packing: an edit of a loose shader is not played, and the log says so.
