@@ -27,7 +27,7 @@ bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t widt
 
     sink.videoPath = options.video;
     sink.overwrite = options.overwrite;
-    s.path = temporaryVideoPath(options.video);
+    sink.fate = VideoFate::Pending;
     s.format = videoFormatForPath(options.video);
     s.fps = options.fps;
     s.crf = options.crf >= 0 ? options.crf : defaultCrf(s.format);
@@ -41,6 +41,13 @@ bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t widt
     sink.track = makeMusicTrack(sink.music.samples.empty() ? nullptr : &sink.music, music.volume,
                                 music.startOffset, options.fps);
     sink.block.reserve(static_cast<size_t>(kVideoAudioRate / options.fps + 1) * 2);
+    TemporaryFile file;
+    if (!createTemporaryVideo(options.video, file, reason)) {
+        error = videoError(reason);
+        return false;
+    }
+    s.path = file.path;
+    s.descriptor = file.descriptor;
     if (!openVideo(sink.writer, s, reason)) {
         removeFileIfPresent(s.path);
         error = videoError(reason);
@@ -82,18 +89,37 @@ bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string&
     return true;
 }
 
-bool finishExportSink(ExportSink& sink, std::string& error) {
+bool finishExportSink(ExportSink& sink, bool interrupted, std::string& error) {
     releasePngWriter(sink.png);
     if (sink.output != ExportOutput::Video) return true;
     std::string reason;
-    const bool ok = finishVideo(sink.writer, reason) &&
-                    moveVideoIntoPlace(sink.settings.path, sink.videoPath, sink.overwrite, reason);
-    closeVideo(sink.writer);
-    if (!ok) {
-        removeFileIfPresent(sink.settings.path);
-        error = videoError(reason);
+    const std::string& temporary = sink.settings.path;
+    sink.fate = VideoFate::NothingKept;
+    // A video without a single frame is no result, whatever else the file would hold.
+    if (sink.writer.videoPts == 0) {
+        closeVideo(sink.writer);
+        removeFileIfPresent(temporary);
+        if (interrupted) return true;
+        error = "No frame to write; " + sink.videoPath + " left as it was";
+        return false;
     }
-    return ok;
+    bool ok = finishVideo(sink.writer, reason);
+    closeVideo(sink.writer);
+    if (ok && interrupted) {
+        if (keepPartialVideo(temporary, sink.videoPath, sink.keptPath, sink.keepProblem))
+            sink.fate = VideoFate::PartialKept;
+        else
+            removeFileIfPresent(temporary);
+        return true;
+    }
+    ok = ok && moveVideoIntoPlace(temporary, sink.videoPath, sink.overwrite, reason);
+    if (!ok) {
+        removeFileIfPresent(temporary);
+        error = videoError(reason);
+        return false;
+    }
+    sink.fate = VideoFate::Written;
+    return true;
 }
 
 void abandonExportSink(ExportSink& sink) {

@@ -29,6 +29,14 @@ struct ExportFrame {
 
 enum class ExportOutput { Frames, Video, Dropped };
 
+// What became of a video when the sink was finished.
+enum class VideoFate {
+    Pending,     // not finished yet
+    Written,     // complete, under its name
+    PartialKept, // the run was stopped: the frames so far under a ".partial" name
+    NothingKept, // no frame to keep, or the partial file could not be renamed
+};
+
 struct ExportSink {
     ExportOutput output = ExportOutput::Frames;
     std::string dir;
@@ -37,6 +45,9 @@ struct ExportSink {
     VideoSettings settings; // settings.path is the temporary file
     std::string videoPath;
     bool overwrite = false;
+    VideoFate fate = VideoFate::Pending;
+    std::string keptPath;    // PartialKept: where the frames are
+    std::string keepProblem; // NothingKept after frames were written: why they are gone
     VideoWriter writer;
     DecodedMusic music;
     MusicTrack track;
@@ -61,9 +72,12 @@ bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t widt
 // Writes one frame (and its share of the music). False with the error line's text.
 bool consumeExportFrame(ExportSink& sink, const ExportFrame& frame, std::string& error);
 
-// Completes the video and moves it to its name. False with the error line's text; the
+// Completes the video. A run that got to its end moves it to its name; an interrupted one leaves
+// that name as it was and keeps what was written under a name that says so (sink.fate tells
+// which). A video without a frame is never kept. False with the error line's text when the video
+// cannot be completed or moved to its name, or a run that was not interrupted has no frame; the
 // temporary file is then removed.
-bool finishExportSink(ExportSink& sink, std::string& error);
+bool finishExportSink(ExportSink& sink, bool interrupted, std::string& error);
 
 // Drops an unfinished video and its temporary file.
 void abandonExportSink(ExportSink& sink);

@@ -166,7 +166,7 @@ bool finishFrameExport(FrameExport& session) {
         abandonExportSink(session.sink);
         return false;
     }
-    if (!finishExportSink(session.sink, error)) {
+    if (!finishExportSink(session.sink, *session.stoppedBy != '\0', error)) {
         reportFailure(session, error);
         return false;
     }
@@ -192,6 +192,19 @@ float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_
 void printExportSummary(const FrameExport& session) {
     const double seconds = clockSeconds(session.startTicks, clockTicks());
     const int32_t written = session.pipeline.written.load(std::memory_order_acquire);
+    const ExportSink& sink = session.sink;
+    if (sink.output == ExportOutput::Video && sink.fate != VideoFate::Written) {
+        std::string frames = "before the first frame";
+        if (written > 0) frames = "after " + std::to_string(written) + " frames";
+        std::string kept = "nothing written";
+        if (sink.fate == VideoFate::PartialKept)
+            kept = "the frames so far are kept in " + sink.keptPath;
+        else if (written > 0)
+            kept = "the frames so far could not be kept: " + sink.keepProblem;
+        std::printf("[EXPORT] Incomplete, stopped by %s %s: %s left as it was; %s\n",
+                    session.stoppedBy, frames.c_str(), sink.videoPath.c_str(), kept.c_str());
+        return;
+    }
     const double fps = seconds > 0.0 ? written / seconds : 0.0;
     std::printf("[EXPORT] %d frames written to %s in %.2fs (%.1f frames/s)\n", written,
                 exportTarget(session.options).c_str(), seconds, fps);

@@ -38,8 +38,9 @@ struct FrameExport {
     size_t nextKey = 0;   // first scripted key not yet delivered
     uint64_t startTicks = 0;
     uint64_t lastReportTicks = 0;
-    bool failed = false;   // an error line was printed; the run exits with 1
-    bool musicCue = false; // the music was (re)started since the last frame, at cueTime
+    bool failed = false;        // an error line was printed; the run exits with 1
+    const char* stoppedBy = ""; // the signal that cut the run short ("SIGINT"); empty: it ended
+    bool musicCue = false;      // the music was (re)started since the last frame, at cueTime
     float cueTime = 0.0f;
     bool started = false;
     bool statusLine = false; // progress as one line redrawn on the terminal
@@ -88,9 +89,13 @@ void cueExportMusic(FrameExport& session, float t);
 bool writeExportFrame(FrameExport& session);
 
 // Waits for every frame, completes the output and releases the read-back buffers (GL context
-// current). False, with an "[ERROR] " line, when a frame or the video could not be written.
+// current). A video is moved to its name only when the run got to its end (session.stoppedBy
+// empty) with at least one frame. False, with an "[ERROR] " line, when a frame or the video could
+// not be written, or the video of a finished run has no frame.
 bool finishFrameExport(FrameExport& session);
 
+// The closing "[EXPORT]" line: what was written where, or for a video stopped by a signal, that
+// its file was left as it was and where the frames so far are kept.
 void printExportSummary(const FrameExport& session);
 
 // Render pixels per pixel of the text effects: render height / configured height with

@@ -59,6 +59,30 @@ float wrapTime(float t, const VisualRange& range) {
     return std::fmod(std::max(t - range.start, 0.0f), range.duration) + range.start;
 }
 
+double exportClockTime(const ExportClock& clock) {
+    return static_cast<double>(clock.base) +
+           static_cast<double>(clock.steps) / static_cast<double>(clock.fps);
+}
+
+float stepExportClock(ExportClock& clock, float t, bool advance) {
+    if (static_cast<float>(exportClockTime(clock)) != t) {
+        clock.base = t;
+        clock.steps = 0;
+    }
+    if (advance) ++clock.steps;
+    return static_cast<float>(exportClockTime(clock));
+}
+
+EndAction decideExportEnd(const ExportClock& clock, float t, const VisualRange& range, bool loop) {
+    if (loop || !(range.duration > 0.0f)) return decideEnd(t, range, loop);
+    // Where the step to t began; a t set by a seek or a wrap has no step behind it.
+    const bool stepped = clock.steps > 0 && static_cast<float>(exportClockTime(clock)) == t;
+    const double from =
+        stepped ? static_cast<double>(clock.base) + static_cast<double>(clock.steps - 1) / clock.fps
+                : static_cast<double>(t);
+    return from >= static_cast<double>(range.end) ? EndAction::Stop : EndAction::None;
+}
+
 RenderTiming renderTiming(float t, float dt, const VisualRange& range) {
     RenderTiming timing{t, dt};
     if (range.start < range.end) {
@@ -166,6 +190,10 @@ LoopSection loopSectionWithB(LoopSection section, float t, const VisualRange& ra
 
 bool loopSectionWraps(const LoopSection& section, float t) {
     return loopSectionActive(section) && t >= section.b;
+}
+
+bool exportStartsPastEnd(const ExportOptions& options, const VisualRange& range) {
+    return options.hasStart && range.duration > 0.0f && options.start >= range.end;
 }
 
 int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range, bool loop) {

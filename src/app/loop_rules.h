@@ -39,6 +39,26 @@ enum class EndAction { None, Stop, Wrap };
 EndAction decideEnd(float t, const VisualRange& range, bool loop);
 float wrapTime(float t, const VisualRange& range);
 
+// An export's clock: the frame steps taken since it was last set, times 1/fps, added to the time
+// it was set to, worked out from the integers at every step, so no rounding adds up: frame N of a
+// run from T shows T + (N + 1) / fps at any rate and any length.
+struct ExportClock {
+    float base = 0.0f;
+    int64_t steps = 0;
+    int32_t fps = 60;
+};
+
+double exportClockTime(const ExportClock& clock);
+
+// The time one frame step on from t (no step when `advance` is false, as while paused). A t the
+// clock did not give, after a seek, a wrap or a reload, sets the clock there first.
+float stepExportClock(ExportClock& clock, float t, bool advance);
+
+// decideEnd for an export at time t from stepExportClock: a frame whose step began before the
+// end is still drawn, held at the end, so an export of L seconds has ceil(L * fps) frames. A
+// looping show wraps as when playing.
+EndAction decideExportEnd(const ExportClock& clock, float t, const VisualRange& range, bool loop);
+
 struct RenderTiming {
     float renderTime = 0.0f;
     float dt = 0.0f;
@@ -76,6 +96,10 @@ bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string&
 
 // The frames that cover `seconds` of show time at fps: at least one.
 int32_t exportFramesFor(float seconds, int32_t fps);
+
+// Whether an export's --start is at or past the end of a show that has a length, where it would
+// have nothing to draw.
+bool exportStartsPastEnd(const ExportOptions& options, const VisualRange& range);
 
 // How many frames an export writes before it stops by itself; 0 means no bound (a show that
 // does not loop ends at its end). A show without length stops after 10 s rather than never.

@@ -273,7 +273,10 @@ void runNativeLoop(Player& player, float t) {
         // A step asked for while playing is dropped, not kept for the next pause.
         const float step = stepPausedFrame(player, t);
         if (player.paused) dt = step;
-        float tn = t + dt;
+        // An export counts its frame steps rather than summing them, so its clock never drifts;
+        // a frame stepped by hand while paused is not one of them.
+        const bool counted = player.exporter.active && !player.paused;
+        float tn = counted ? stepExportClock(player.exportClock, t, dt > 0.0f) : t + dt;
         // At the end of the loop section the show goes back to its start, as on a seek.
         const bool wrapped = loopSectionWraps(player.loop, tn);
         if (wrapped) {
@@ -287,7 +290,9 @@ void runNativeLoop(Player& player, float t) {
         else
             t = tn;
 
-        const EndAction end = decideEnd(t, range, player.config.loop);
+        const EndAction end = player.exporter.active ? decideExportEnd(player.exportClock, t, range,
+                                                                       player.config.loop)
+                                                     : decideEnd(t, range, player.config.loop);
         if (end == EndAction::Stop) {
             std::printf("[TIMELINE] End reached at %.3fs; exiting because loop=false.\n",
                         range.end);

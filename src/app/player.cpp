@@ -88,6 +88,7 @@ void startExport(Player& p, float startTime) {
     ex.lastReportTicks = ex.startTicks;
     p.exportDateBase = wallClockSeconds();
     p.exportShowStart = startTime;
+    p.exportClock = ExportClock{startTime, 0, ex.options.fps};
     ExportMusic music;
     if (p.audioAvailable) {
         music.path = resolvePathCase(p.config.audioPath);
@@ -142,6 +143,18 @@ float nativeStartTime(Player& p) {
     return clampSeekTime(p.exporter.options.start, p.range);
 }
 
+// An export asked to begin where the show has ended would have nothing to write.
+bool startsPastEnd(Player& p) {
+    const ExportOptions& options = p.exporter.options;
+    if (!p.exporter.active || !exportStartsPastEnd(options, p.range)) return false;
+    std::printf("[ERROR] --start %.3fs is at or past the end of the show (%.3fs); nothing "
+                "exported\n",
+                options.start, p.range.end);
+    p.exporter.failed = true;
+    requestExit(p.state, "export failed");
+    return true;
+}
+
 void startNative(Player& p) {
     if (p.watchRequested) startShowWatch(p);
     buildNativeShow(p);
@@ -151,6 +164,7 @@ void startNative(Player& p) {
         requestExit(p.state, "cannot start");
         return;
     }
+    if (startsPastEnd(p)) return;
     const float start = nativeStartTime(p);
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.exporter.active) startExport(p, start);
@@ -191,6 +205,10 @@ void shutDown(Player& p) {
     releaseTransitionRenderer(p.transitions);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
     if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
+    // A stop request that ended the run before its end, rather than one after the last frame.
+    const int signal = stopSignal();
+    if (signal != 0 && p.state.exitReason == stopSignalName(signal))
+        p.exporter.stoppedBy = stopSignalName(signal);
     if (p.exporter.active) {
         // A failed video is removed, so there is nothing to sum up.
         const bool ok = finishFrameExport(p.exporter);
@@ -316,9 +334,7 @@ int runPlayer(const CommandLine& commandLine) {
     shutDown(p);
     if (p.exporter.failed || p.cannotStart) return 1;
     // An export stopped by a signal before its end did not finish: the shell's code for it.
-    const int signal = stopSignal();
-    if (p.exporter.active && signal != 0 && p.state.exitReason == stopSignalName(signal))
-        return 128 + signal;
+    if (p.exporter.active && *p.exporter.stoppedBy != '\0') return 128 + stopSignal();
     return 0;
 }
 

@@ -69,6 +69,7 @@ struct Player {
     // frames do not depend on how fast they were rendered.
     double exportDateBase = 0.0;
     float exportShowStart = 0.0f;
+    ExportClock exportClock; // an export's show time, counted in frames
 };
 
 // Pumps window events (and, when exporting, the scripted keys due now) into the app state.

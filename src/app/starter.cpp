@@ -16,6 +16,18 @@ std::string withSlash(const std::string& dir) {
     return dir + "/";
 }
 
+// The path as a shell reads it back: unchanged when it is plain, else in single quotes.
+std::string shellQuoted(const std::string& path) {
+    const bool plain =
+        !path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "abcdefghijklmnopqrstuvwxyz"
+                                                "0123456789_-+./,:@%=") == std::string::npos;
+    if (plain) return path;
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace
 
 std::vector<std::string> starterTemplateCandidates(const std::string& executableDir) {
@@ -26,7 +38,11 @@ std::vector<std::string> starterTemplateCandidates(const std::string& executable
 int createStarterShow(const std::string& dir) {
     const PathKind kind = pathKind(dir);
     // Never mix the starter into someone's work: only a new or an empty folder is filled.
-    if (kind != PathKind::Missing && (kind != PathKind::Directory || !listDirectory(dir).empty())) {
+    if (kind == PathKind::File || kind == PathKind::Other) {
+        std::printf("[ERROR] Not a folder: %s\n", dir.c_str());
+        return 1;
+    }
+    if (kind == PathKind::Directory && !listDirectory(dir).empty()) {
         std::printf("[ERROR] Not an empty folder: %s\n", dir.c_str());
         return 1;
     }
@@ -49,7 +65,8 @@ int createStarterShow(const std::string& dir) {
         return 1;
     }
     std::printf("[NEW] Starter show written to %s (from %s)\n", dir.c_str(), source.c_str());
-    std::printf("[NEW] Play it: velmora-player %s/config.json\n", dir.c_str());
+    std::printf("[NEW] Play it: velmora-player %s\n",
+                shellQuoted(withSlash(dir) + "config.json").c_str());
     return 0;
 }
 

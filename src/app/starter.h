@@ -13,9 +13,10 @@ namespace velmora {
 // build folder, an unpacked archive), then in the installed data folder beside the bin folder.
 std::vector<std::string> starterTemplateCandidates(const std::string& executableDir);
 
-// Writes the starter show into `dir` and prints what was done: a "[NEW]" summary, or one
-// "[ERROR] " line when `dir` exists and is not an empty folder, no template is found or a file
-// cannot be written. Returns the process exit code.
+// Writes the starter show into `dir` and prints what was done: a "[NEW]" summary whose "Play it"
+// command can be pasted into a shell, or one "[ERROR] " line when `dir` exists and is not a
+// folder or not empty, no template is found or a file cannot be written (`dir` is then left as it
+// was, so a second try can follow). Returns the process exit code.
 int createStarterShow(const std::string& dir);
 
 } // namespace velmora

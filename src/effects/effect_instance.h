@@ -53,6 +53,8 @@ struct EffectInstance {
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
     float time = 0.0f;
+    // `time` before it is rounded to float: the steps add up here, so their rounding does not.
+    double exactTime = 0.0;
     int32_t frame = 0;
     float duration = 5.0f;
     float alpha = 1.0f;

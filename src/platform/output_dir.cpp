@@ -1,12 +1,15 @@
 #include "platform/output_dir.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 
 #include "platform/fs.h"
 
@@ -25,12 +28,91 @@ std::string folderOf(const std::string& path) {
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    out.flush();
-    return static_cast<bool>(out);
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (size_t got; ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        ok = std::fwrite(buffer, 1, got, out) == got;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    // A full disk may only show when the last buffer is written out.
+    return std::fclose(out) == 0 && ok;
+}
+
+bool copyTree(const std::string& from, const std::string& to, std::string& failedPath) {
+    if (!prepareOutputDirectory(to)) {
+        failedPath = to;
+        return false;
+    }
+    for (const DirEntry& entry : listDirectory(from)) {
+        const std::string source = from + "/" + entry.name;
+        const std::string target = to + "/" + entry.name;
+        const PathKind kind = pathKind(source);
+        if (kind == PathKind::Directory) {
+            if (!copyTree(source, target, failedPath)) return false;
+        } else if (kind == PathKind::File && !copyFile(source, target)) {
+            failedPath = target;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Deletes what `path` names and, for a folder, everything in it; links are removed, never
+// followed.
+void removeTree(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        for (const DirEntry& entry : listDirectory(path)) removeTree(path + "/" + entry.name);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+// Nothing at all is there: not even a link, which a folder made in its place would replace.
+bool nothingAt(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// The outermost folder of `path` that does not exist yet (path itself when only it is missing);
+// empty when path exists.
+std::string firstMissingFolder(const std::string& path) {
+    std::string missing;
+    for (std::string at = path; !at.empty() && at != "." && at != "/" && nothingAt(at);
+         at = folderOf(at)) {
+        missing = at;
+    }
+    return missing;
+}
+
+uint64_t randomBits() {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+    // Without the kernel's generator the name is merely hard to guess; O_EXCL keeps it safe.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
+           (static_cast<uint64_t>(now.tv_sec) << 24);
+}
+
+// Renames without ever replacing `to`; errno tells why when false (EEXIST: `to` is there).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails just as surely on an existing name.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
 }
 
 } // namespace
@@ -65,44 +147,77 @@ std::string videoTargetProblem(const std::string& path, bool overwrite) {
     return "";
 }
 
-std::string temporaryVideoPath(const std::string& path) {
+bool createExclusiveFile(const std::string& path, TemporaryFile& out, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int why = errno;
+        error = "cannot create " + path + ": " + std::strerror(why);
+        errno = why; // the caller tells a taken name from other failures
+        return false;
+    }
+    out.path = path;
+    out.descriptor = fd;
+    return true;
+}
+
+bool createTemporaryVideo(const std::string& path, TemporaryFile& out, std::string& error) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(getpid()) + ".part";
+    // A name already taken is only a collision (or a planted file): try a fresh one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.part",
+                      static_cast<unsigned long long>(randomBits()));
+        if (createExclusiveFile(folder + "." + name + suffix, out, error)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool overwrite,
                         std::string& error) {
-    // Checked again at the end: the file may have appeared while the video was rendering.
-    if (!overwrite && pathKind(to) != PathKind::Missing) {
+    const bool moved =
+        overwrite ? std::rename(from.c_str(), to.c_str()) == 0 : renameNoReplace(from, to);
+    if (moved) return true;
+    // Without --overwrite the file may have appeared while the video was rendering.
+    if (!overwrite && errno == EEXIST)
         error = to + " appeared during the export; use --overwrite";
-        return false;
-    }
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
+    else
         error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return false;
 }
 
-bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
-    if (!prepareOutputDirectory(to)) {
-        failedPath = to;
-        return false;
-    }
-    for (const DirEntry& entry : listDirectory(from)) {
-        const std::string source = from + "/" + entry.name;
-        const std::string target = to + "/" + entry.name;
-        const PathKind kind = pathKind(source);
-        if (kind == PathKind::Directory) {
-            if (!copyDirectoryTree(source, target, failedPath)) return false;
-        } else if (kind == PathKind::File && !copyFile(source, target)) {
-            failedPath = target;
+bool keepPartialVideo(const std::string& from, const std::string& video, std::string& kept,
+                      std::string& error) {
+    const size_t slash = video.rfind('/');
+    size_t dot = video.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = video.size();
+    const std::string stem = video.substr(0, dot);
+    const std::string extension = video.substr(dot);
+    for (int n = 1; n <= 99; ++n) {
+        kept = stem + ".partial" + (n > 1 ? "-" + std::to_string(n) : "") + extension;
+        if (renameNoReplace(from, kept)) return true;
+        if (errno != EEXIST) {
+            error = "cannot rename " + from + " to " + kept + ": " + std::strerror(errno);
+            kept.clear();
             return false;
         }
     }
-    return true;
+    kept.clear();
+    error = "every name " + stem + ".partial*" + extension + " is taken";
+    return false;
+}
+
+bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
+    const std::string created = firstMissingFolder(to);
+    if (copyTree(from, to, failedPath)) return true;
+    if (!created.empty()) {
+        removeTree(created);
+    } else {
+        for (const DirEntry& entry : listDirectory(to)) removeTree(to + "/" + entry.name);
+    }
+    return false;
 }
 
 void removeFileIfPresent(const std::string& path) {

@@ -8,7 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace velmora {
@@ -33,6 +37,68 @@ std::string lowerExtension(const std::string& path) {
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// FFmpeg 7 made the buffer of a write callback const.
+#if LIBAVFORMAT_VERSION_MAJOR < 61
+using WrittenBytes = uint8_t*;
+#else
+using WrittenBytes = const uint8_t*;
+#endif
+
+int writeToFile(void* opaque, WrittenBytes bytes, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    for (int done = 0; done < size;) {
+        const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+        done += static_cast<int>(n);
+    }
+    return size;
+}
+
+int64_t seekInFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// Frees the I/O context (after writing out what it buffers) and closes the file; false when
+// either reported an error.
+bool closeOutput(VideoWriter& w) {
+    bool ok = true;
+    if (w.output != nullptr) {
+        avio_flush(w.output);
+        ok = w.output->error == 0;
+        av_freep(&w.output->buffer);
+        avio_context_free(&w.output);
+        if (w.format != nullptr) w.format->pb = nullptr;
+    }
+    if (w.descriptor >= 0) {
+        ok = close(w.descriptor) == 0 && ok;
+        w.descriptor = -1;
+    }
+    return ok;
+}
+
+bool openOutput(VideoWriter& w, std::string& error) {
+    constexpr int kBufferBytes = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (buffer != nullptr)
+        w.output = avio_alloc_context(buffer, kBufferBytes, 1, &w.descriptor, nullptr, writeToFile,
+                                      seekInFile);
+    if (w.output == nullptr) {
+        av_free(buffer);
+        error = "out of memory";
+        return false;
+    }
+    w.format->pb = w.output;
+    w.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return true;
 }
 
 const char* containerName(VideoFormat format) {
@@ -235,19 +301,33 @@ int32_t defaultCrf(VideoFormat format) {
 
 bool openVideo(VideoWriter& w, const VideoSettings& s, std::string& error) {
     closeVideo(w);
+    w.descriptor = s.descriptor;
     if (s.width <= 0 || s.height <= 0 || s.width % 2 != 0 || s.height % 2 != 0) {
         error = "size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
                 " is not even in both directions, as yuv420p needs";
+        closeVideo(w);
         return false;
     }
     if (s.fps <= 0) {
         error = "frame rate must be positive";
+        closeVideo(w);
+        return false;
+    }
+    if (w.descriptor < 0) {
+        error = "no file to write to";
         return false;
     }
     av_log_set_level(AV_LOG_QUIET);
+    // The name is only read back, to move the index to the front; "file:" keeps any colon in
+    // it from naming a protocol.
+    const std::string url = "file:" + s.path;
     int rc =
-        avformat_alloc_output_context2(&w.format, nullptr, containerName(s.format), s.path.c_str());
-    if (rc < 0 || w.format == nullptr) return fail(error, "unsupported container", rc);
+        avformat_alloc_output_context2(&w.format, nullptr, containerName(s.format), url.c_str());
+    if (rc < 0 || w.format == nullptr) {
+        fail(error, "unsupported container", rc);
+        closeVideo(w);
+        return false;
+    }
     w.width = s.width;
     w.height = s.height;
     w.packet = av_packet_alloc();
@@ -256,13 +336,8 @@ bool openVideo(VideoWriter& w, const VideoSettings& s, std::string& error) {
         closeVideo(w);
         return false;
     }
-    if (!openVideoCodec(w, s, error) || (s.audio && !openAudioCodec(w, s, error))) {
-        closeVideo(w);
-        return false;
-    }
-    rc = avio_open(&w.format->pb, s.path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) {
-        fail(error, "cannot create " + s.path, rc);
+    if (!openVideoCodec(w, s, error) || (s.audio && !openAudioCodec(w, s, error)) ||
+        !openOutput(w, error)) {
         closeVideo(w);
         return false;
     }
@@ -315,15 +390,20 @@ bool finishVideo(VideoWriter& w, std::string& error) {
         if (!encode(w, w.audio, w.audioStream, nullptr, error)) return false;
     }
     if (!encode(w, w.video, w.videoStream, nullptr, error)) return false;
-    int rc = av_write_trailer(w.format);
+    const int rc = av_write_trailer(w.format);
     if (rc < 0) return fail(error, "cannot complete the file", rc);
-    rc = avio_closep(&w.format->pb);
-    if (rc < 0) return fail(error, "cannot close the file", rc);
+    avio_flush(w.output);
+    if (w.output->error < 0) return fail(error, "cannot write the file", w.output->error);
+    // On the disk before it is renamed over anything.
+    if (fsync(w.descriptor) != 0 || !closeOutput(w)) {
+        error = std::string("cannot write the file: ") + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
 void closeVideo(VideoWriter& w) {
-    if (w.format != nullptr && w.format->pb != nullptr) avio_closep(&w.format->pb);
+    closeOutput(w);
     avformat_free_context(w.format);
     w.format = nullptr;
     avcodec_free_context(&w.video);

@@ -5,8 +5,13 @@
 // Usage: openVideo, then per frame writeVideoFrame and (with audio) writeVideoAudio with that
 // frame's samples, then finishVideo; closeVideo always, to free what is held.
 //
+// The file is one the caller has opened (see createTemporaryVideo): the writer writes through
+// its descriptor and never opens the name itself, so no part of a path is taken for one of
+// FFmpeg's protocols. Only MP4 and QuickTime read the file back by name, as a plain file, to move
+// the index to the front.
+//
 // Does not: choose the file name (the caller writes to a temporary name and renames), log, or
-// touch GL. All calls of one writer on one thread.
+// touch GL. All calls of one writer on one thread; the writer stays where it is while open.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVStream;
 struct AVFrame;
@@ -37,7 +43,8 @@ int32_t defaultCrf(VideoFormat format);
 constexpr int32_t kVideoAudioRate = 48000;
 
 struct VideoSettings {
-    std::string path;
+    std::string path;    // the file `descriptor` is open on
+    int descriptor = -1; // open for writing; openVideo takes it over, even when it fails
     VideoFormat format = VideoFormat::None;
     int32_t width = 0; // even: yuv420p halves the colour resolution
     int32_t height = 0;
@@ -56,6 +63,8 @@ struct VideoWriter {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
+    AVIOContext* output = nullptr; // writes to `descriptor`
+    int descriptor = -1;
     int32_t width = 0;
     int32_t height = 0;
     int64_t videoPts = 0;
@@ -73,7 +82,8 @@ bool writeVideoFrame(VideoWriter& writer, const uint8_t* rgb, std::string& error
 // Queues `frames` stereo samples and encodes every whole encoder frame they complete.
 bool writeVideoAudio(VideoWriter& writer, const float* samples, int64_t frames, std::string& error);
 
-// Encodes what is still queued, drains the encoders and completes the file.
+// Encodes what is still queued, drains the encoders, completes the file, flushes it to the disk
+// and closes it.
 bool finishVideo(VideoWriter& writer, std::string& error);
 
 // Frees everything; the file stays as far as it was written. Safe to call twice.

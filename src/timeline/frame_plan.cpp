@@ -167,7 +167,10 @@ SceneMark sceneJumpTarget(const LoadedTimeline& timeline, float t, int32_t direc
 }
 
 void advanceEntryClock(EffectInstance& instance, float dt) {
-    instance.time += dt * instance.timeScale;
+    // A time set from outside (a resync, a new instance) is taken as it is.
+    if (static_cast<float>(instance.exactTime) != instance.time) instance.exactTime = instance.time;
+    instance.exactTime += static_cast<double>(dt) * static_cast<double>(instance.timeScale);
+    instance.time = static_cast<float>(instance.exactTime);
     instance.frame += 1;
 }
 

@@ -61,7 +61,8 @@ void sceneList(const LoadedTimeline& timeline, std::vector<SceneMark>& out);
 SceneMark sceneJumpTarget(const LoadedTimeline& timeline, float t, int32_t direction);
 
 // An instance's clock before it is drawn: time advances by dt scaled by its timeScale, and the
-// frame count by one. Items that are not drawn keep their clocks.
+// frame count by one. Items that are not drawn keep their clocks. The steps are summed in double,
+// so after 6000 steps of 1/60 s the clock reads 100 s to within a float's step, not 7 ms off.
 void advanceEntryClock(EffectInstance& instance, float dt);
 
 struct EntryClock {

@@ -228,5 +228,80 @@ TEST(LoopRules, ExportBound) {
     EXPECT_EQ(exportFrameBound(ex, show, true), 7);
 }
 
+// The export clock against the loop's own decisions: stepping frame after frame from a start
+// until decideExportEnd stops gives ceil(length * fps) frames at any rate, and frame N is at
+// start + (N + 1) / fps to the last bit, however many frames came before.
+TEST(LoopRules, ExportClockCountsFramesExactly) {
+    struct Case {
+        float start;
+        float end;
+        int32_t fps;
+        int32_t frames;
+    } cases[] = {
+        {0.0f, 3.0f, 1, 3},    {0.0f, 3.0f, 2, 6},       {0.0f, 3.0f, 4, 12},
+        {0.0f, 3.0f, 5, 15},   {0.0f, 3.0f, 8, 24},      {0.0f, 3.0f, 16, 48},
+        {0.0f, 3.0f, 24, 72},  {0.0f, 3.0f, 25, 75},     {0.0f, 3.0f, 30, 90},
+        {0.0f, 3.0f, 60, 180}, {0.0f, 3.0f, 64, 192},    {0.0f, 3.0f, 120, 360},
+        {0.0f, 3.0f, 7, 21},   {0.0f, 100.0f, 60, 6000}, {1.0f, 3.0f, 4, 8},
+        {0.0f, 2.95f, 10, 30}, // a last part frame is held at the end
+        {0.5f, 3.0f, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " .. " << c.end << " s at " << c.fps);
+        const VisualRange range{0.0f, c.end, c.end};
+        ExportClock clock{c.start, 0, c.fps};
+        float t = c.start;
+        int32_t frames = 0;
+        for (; frames < 100000; ++frames) {
+            t = stepExportClock(clock, t, true);
+            if (decideExportEnd(clock, t, range, false) == EndAction::Stop) break;
+            ASSERT_EQ(t, static_cast<float>(c.start + (frames + 1.0) / c.fps)) << frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+TEST(LoopRules, ExportClockFollowsSeeksPausesAndWraps) {
+    const VisualRange range{0.0f, 2.0f, 2.0f};
+    ExportClock clock{0.0f, 0, 20};
+    float t = 0.0f;
+    for (int i = 0; i < 10; ++i) t = stepExportClock(clock, t, true);
+    EXPECT_EQ(t, 0.5f);
+    // Paused: no step, the same time.
+    EXPECT_EQ(stepExportClock(clock, t, false), 0.5f);
+    // A seek moves t: the clock counts on from there.
+    t = 1.7f;
+    t = stepExportClock(clock, t, true);
+    EXPECT_EQ(t, static_cast<float>(1.7f + 1.0 / 20));
+    EXPECT_EQ(decideExportEnd(clock, t, range, false), EndAction::None);
+    // A seek clamped just before the end never ends the show by itself.
+    EXPECT_EQ(decideExportEnd(clock, 1.999f, range, false), EndAction::None);
+    // A looping show wraps where playing wraps: at the end itself.
+    ExportClock loop{1.9f, 0, 10};
+    EXPECT_EQ(decideExportEnd(loop, stepExportClock(loop, 1.9f, true), range, true),
+              EndAction::Wrap);
+}
+
+TEST(LoopRules, ExportStartPastTheEnd) {
+    const VisualRange show{1.0f, 3.0f, 2.0f};
+    struct Case {
+        bool hasStart;
+        float start;
+        VisualRange range;
+        bool past;
+    } cases[] = {
+        {true, 3.0f, show, true},    {true, 7.5f, show, true},
+        {true, 2.999f, show, false}, {true, 0.0f, show, false},
+        {false, 0.0f, show, false},  {true, 5.0f, VisualRange{}, false}, // no length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ExportOptions ex;
+        ex.hasStart = c.hasStart;
+        ex.start = c.start;
+        EXPECT_EQ(exportStartsPastEnd(ex, c.range), c.past);
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,29 +249,128 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
     }
 }
 
-// A video export stopped by a signal ends its file properly: the video holds the frames rendered
-// before the stop, under its own name, and no temporary file is left beside it.
-TEST(PlayerReliability, AVideoExportStoppedByASignalKeepsAPlayableVideo) {
-    const std::string dir = makeTempDir("long-video");
-    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+// A show of one red effect for `seconds`, with the assets of the two-scenes fixture.
+std::string redShow(const std::string& dir, int seconds) {
+    EXPECT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
     writeFile(dir + "/config.json",
               "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
-              "{\"type\":\"red\",\"start\":0,\"duration\":600}]}");
-    const std::string out = makeTempDir("video");
-    PlayerRun run =
-        runPlayerAndStop({"--video", out + "/show.mkv", "--fps", "50", dir + "/config.json"},
-                         "grep -q '^\\[EXPORT\\] frame' \"$LOG\"", "INT");
-    EXPECT_EQ(run.exitCode, 130) << run.joined();
-    EXPECT_TRUE(run.hasLine("[EXIT] SIGINT"));
-    const VideoProbe video = probeVideo(out + "/show.mkv");
-    ASSERT_EQ(video.error, "") << run.joined();
-    ASSERT_GE(video.frames.size(), 1u);
-    EXPECT_LT(video.frames.size(), 30000u);
-    const std::vector<uint8_t>& first = video.frames.front();
-    const size_t centre = (24 * 64 + 32) * 3;
-    EXPECT_GT(first[centre], 150);
-    EXPECT_LT(first[centre + 2], 80);
-    EXPECT_EQ(listDirectory(out).size(), 1u);
+              "{\"type\":\"red\",\"start\":0,\"duration\":" +
+                  std::to_string(seconds) + "}]}");
+    return dir + "/config.json";
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : listDirectory(dir)) names.push_back(entry.name);
+    return names;
+}
+
+// A show of kSlowLoadEntries red entries one after another, which takes a while to load.
+constexpr int kSlowLoadEntries = 3000;
+std::string slowLoadingShow(const std::string& dir) {
+    EXPECT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    std::string config = "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},"
+                         "\"entries\":[";
+    for (int i = 0; i < kSlowLoadEntries; ++i)
+        config += std::string(i ? "," : "") + "{\"type\":\"red\",\"start\":" + std::to_string(i) +
+                  ",\"duration\":1}";
+    writeFile(dir + "/config.json", config + "]}");
+    return dir + "/config.json";
+}
+
+// A video export stopped by a signal never puts its unfinished file under FILE: FILE stays as it
+// was (missing, or the finished video --overwrite would have replaced), and the frames rendered
+// before the stop are kept, playable, under a name that says they are partial, which the summary
+// gives. A 120 s video once became the 30 s the run had got to.
+TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
+    const struct {
+        const char* name;
+        const char* signal;
+        int exitCode;
+        bool earlierVideo; // FILE holds a finished video, and the run has --overwrite
+    } cases[] = {
+        {"new file, SIGINT", "INT", 130, false},
+        {"finished video, --overwrite, SIGINT", "INT", 130, true},
+        {"finished video, --overwrite, SIGTERM", "TERM", 143, true},
+    };
+    const std::string config = redShow(makeTempDir("long-video"), 600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = makeTempDir("video");
+        const std::string file = out + "/show.mkv";
+        std::vector<std::string> args = {"--video", file, "--fps", "50", config};
+        std::string earlier;
+        if (c.earlierVideo) {
+            PlayerRun made = runPlayer({"--video", file, "--fps", "50", "--frames", "7", config});
+            ASSERT_EQ(made.exitCode, 0) << made.joined();
+            earlier = readWhole(file);
+            ASSERT_FALSE(earlier.empty());
+            args.insert(args.begin() + 2, "--overwrite");
+        }
+        PlayerRun run = runPlayerAndStop(args, "grep -q '^\\[EXPORT\\] frame' \"$LOG\"", c.signal);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
+        EXPECT_TRUE(run.hasLine(std::string("[EXIT] SIG") + c.signal));
+        EXPECT_EQ(run.countPrefix("[EXPORT] 30000 frames written"), 0) << run.joined();
+        const int summary = run.indexOfPrefix(std::string("[EXPORT] Incomplete, stopped by SIG") +
+                                              c.signal + " after ");
+        ASSERT_GE(summary, 0) << run.joined();
+        const std::string partial = out + "/show.partial.mkv";
+        EXPECT_NE(
+            run.lines[size_t(summary)].find(
+                " frames: " + file + " left as it was; the frames so far are kept in " + partial),
+            std::string::npos)
+            << run.lines[size_t(summary)];
+
+        if (c.earlierVideo) {
+            EXPECT_EQ(readWhole(file), earlier);
+            EXPECT_EQ(probeVideo(file).frames.size(), 7u);
+            EXPECT_EQ(namesIn(out), (std::vector<std::string>{"show.mkv", "show.partial.mkv"}));
+        } else {
+            EXPECT_EQ(namesIn(out), std::vector<std::string>{"show.partial.mkv"});
+        }
+        const VideoProbe video = probeVideo(partial);
+        ASSERT_EQ(video.error, "") << run.joined();
+        ASSERT_GE(video.frames.size(), 1u);
+        EXPECT_LT(video.frames.size(), 30000u);
+        const std::vector<uint8_t>& first = video.frames.front();
+        const size_t centre = (24 * 64 + 32) * 3;
+        EXPECT_GT(first[centre], 150);
+        EXPECT_LT(first[centre + 2], 80);
+    }
+}
+
+// A stop while the show loads, before the first frame, has nothing to keep: no file is left at
+// FILE (once a 262-byte MP4 without a stream), an earlier video there stays, and no temporary
+// file is left beside it.
+TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
+    const std::string config = slowLoadingShow(makeTempDir("slow-load"));
+    for (const bool earlierVideo : {false, true}) {
+        SCOPED_TRACE(earlierVideo ? "over a finished video" : "new file");
+        const std::string out = makeTempDir("video");
+        const std::string file = out + "/show.mp4";
+        std::vector<std::string> args = {"--video", file, config};
+        if (earlierVideo) {
+            writeFile(file, "a finished video");
+            args.insert(args.begin() + 2, "--overwrite");
+        }
+        PlayerRun run = runPlayerAndStop(args, "grep -q '^  \\[OK\\]' \"$LOG\"", "TERM");
+        EXPECT_EQ(run.exitCode, 143) << run.joined();
+        EXPECT_EQ(run.countPrefix("[PLAY]"), 0);
+        EXPECT_TRUE(run.hasLine("[EXPORT] Incomplete, stopped by SIGTERM before the first frame: " +
+                                file + " left as it was; nothing written"))
+            << run.joined();
+        if (earlierVideo) {
+            EXPECT_EQ(readWhole(file), "a finished video");
+            EXPECT_EQ(namesIn(out), std::vector<std::string>{"show.mp4"});
+        } else {
+            EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+        }
+    }
 }
 
 // A windowed show stopped by a signal shuts down as on Escape, under the signal's name.
@@ -291,21 +393,13 @@ TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
 
 // A long load notices the request between entries instead of building the whole show first.
 TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
-    const std::string dir = makeTempDir("long-load");
-    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
-    const int entries = 3000;
-    std::string config = "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},"
-                         "\"entries\":[";
-    for (int i = 0; i < entries; ++i)
-        config += std::string(i ? "," : "") + "{\"type\":\"red\",\"start\":" + std::to_string(i) +
-                  ",\"duration\":1}";
-    writeFile(dir + "/config.json", config + "]}");
-    PlayerRun run = runPlayerAndStop({"--export", makeTempDir("frames"), dir + "/config.json"},
+    const std::string config = slowLoadingShow(makeTempDir("long-load"));
+    PlayerRun run = runPlayerAndStop({"--export", makeTempDir("frames"), config},
                                      "grep -q '^  \\[OK\\]' \"$LOG\"", "INT");
     EXPECT_EQ(run.exitCode, 130) << run.joined();
     EXPECT_TRUE(run.hasLine("[EXIT] SIGINT"));
     EXPECT_GE(run.countPrefix("  [OK] red"), 1);
-    EXPECT_LT(run.countPrefix("  [OK] red"), entries);
+    EXPECT_LT(run.countPrefix("  [OK] red"), kSlowLoadEntries);
     EXPECT_EQ(run.countPrefix("[PLAY]"), 0);
 }
 

@@ -1,11 +1,14 @@
 // `--new DIR`: the starter show is written from the template next to the player, plays without a
 // single complaint, and never lands in a folder that already holds something.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/fs.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -38,6 +41,9 @@ TEST(StarterShow, IsWrittenAndExportsWithoutAnyComplaint) {
     const PlayerRun made = runPlayer({"--new", dir});
     ASSERT_EQ(made.exitCode, 0) << made.joined();
     EXPECT_EQ(made.indexOfPrefix("[NEW] Starter show written to " + dir), 0) << made.joined();
+    // Pasted into a shell, the command names the folder with the space in it.
+    EXPECT_TRUE(made.hasLine("[NEW] Play it: velmora-player '" + dir + "/config.json'"))
+        << made.joined();
     for (const char* file :
          {"config.json", "assets/shaders/first/First.frag", "assets/shaders/common/Fullscreen.vert",
           "assets/shaders/transition/Transition.frag",
@@ -74,8 +80,10 @@ TEST(StarterShow, RefusesAFolderThatHoldsSomething) {
     struct Case {
         const char* name;
         bool isFile; // the path itself is a file, not a folder
+        const char* line;
     };
-    const Case cases[] = {{"folder with a file", false}, {"a file", true}};
+    const Case cases[] = {{"folder with a file", false, "[ERROR] Not an empty folder: "},
+                          {"a file", true, "[ERROR] Not a folder: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = makeTempDir("occupied");
@@ -84,7 +92,7 @@ TEST(StarterShow, RefusesAFolderThatHoldsSomething) {
         writeFile(keep, "mine");
         const PlayerRun run = runPlayer({"--new", dir});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.lines, std::vector<std::string>{"[ERROR] Not an empty folder: " + dir});
+        EXPECT_EQ(run.lines, std::vector<std::string>{c.line + dir});
         EXPECT_EQ(readWhole(keep), "mine");
         EXPECT_FALSE(fileExistsForTest(base + "/config.json"));
     }
@@ -96,6 +104,53 @@ TEST(StarterShow, FillsAnEmptyFolder) {
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(readWhole(dir + "/config.json"),
               readWhole(std::string(VELMORA_SOURCE_DIR) + "/templates/starter/config.json"));
+}
+
+// A write that fails half-way (here the file size limit, as on a full disk) leaves the folder as
+// it was, so the same command works once there is room.
+TEST(StarterShow, AFailedWriteLeavesNothingThatBlocksASecondTry) {
+    struct Case {
+        const char* name;
+        bool existing; // an empty folder was there before
+    } cases[] = {{"new folders", false}, {"an empty folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = makeTempDir("full-disk");
+        const std::string dir = c.existing ? base + "/show" : base + "/new/show";
+        if (c.existing) {
+            ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+        }
+        // 8 blocks of 512 bytes: the small files fit, the font picture does not. The ignored
+        // signal makes the write fail instead of ending the player.
+        const PlayerRun full =
+            runProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --new \"$1\"",
+                                   VELMORA_PLAYER_PATH, dir});
+        EXPECT_EQ(full.exitCode, 1) << full.joined();
+        ASSERT_EQ(full.lines.size(), 1u) << full.joined();
+        EXPECT_EQ(full.lines[0].rfind("[ERROR] Cannot write the starter show: " + dir + "/", 0), 0u)
+            << full.lines[0];
+        EXPECT_EQ(listDirectory(base).size(), c.existing ? 1u : 0u);
+        EXPECT_TRUE(listDirectory(dir).empty());
+
+        const PlayerRun retry = runPlayer({"--new", dir});
+        EXPECT_EQ(retry.exitCode, 0) << retry.joined();
+        EXPECT_TRUE(fileExistsForTest(dir + "/assets/fonts/color/demo_neon_32.png"));
+    }
+}
+
+// A link to nowhere in DIR's place is someone's: the write fails, and neither the link nor the
+// place it points to is touched when the failed write is cleaned up.
+TEST(StarterShow, ALinkToNowhereIsLeftAsItIs) {
+    const std::string base = makeTempDir("link");
+    const std::string dir = base + "/show";
+    ASSERT_EQ(::symlink((base + "/nowhere").c_str(), dir.c_str()), 0);
+    const PlayerRun run = runPlayer({"--new", dir});
+    EXPECT_EQ(run.exitCode, 1) << run.joined();
+    EXPECT_EQ(run.lines, std::vector<std::string>{"[ERROR] Cannot write the starter show: " + dir});
+    struct stat info {};
+    ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(pathKind(base + "/nowhere"), PathKind::Missing);
 }
 
 // The author's road after packing: an edit of a loose shader is not played, and the log says so.

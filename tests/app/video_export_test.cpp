@@ -267,8 +267,40 @@ TEST(VideoExport, ShowsWithoutPlayableMusicGiveASilentVideo) {
         const VideoProbe probe = probeVideo(out);
         ASSERT_EQ(probe.error, "");
         EXPECT_EQ(probe.audioCodec, "");
-        EXPECT_EQ(probe.frames.size(), 9u);
+        EXPECT_EQ(probe.frames.size(), 10u);
     }
+}
+
+// An export without a bound has the show's length times the rate in frames, whatever the rate:
+// once a 3 s show at 1 fps gave a video of 2 s. Frame N shows the show at (N + 1) / fps, to the
+// last bit of the clock however long the show.
+TEST(VideoExport, AVideoLastsAsLongAsItsShowAtEveryRate) {
+    const std::string dir = makeTempDir("length");
+    const std::string config = writeShow(dir, "", 3.0f, false, 16, 16);
+    for (int fps : {1, 2, 4, 5, 8, 16, 25, 30, 60, 64, 120}) {
+        SCOPED_TRACE(fps);
+        const std::string out = dir + "/length.mkv";
+        PlayerRun run = runPlayer({"--video", out, "--fps", std::to_string(fps), config});
+        ASSERT_EQ(run.exitCode, 0) << run.joined();
+        EXPECT_EQ(run.countPrefix("[EXPORT] " + std::to_string(3 * fps) + " frames written to "), 1)
+            << run.joined();
+        const VideoProbe probe = probeVideo(out);
+        ASSERT_EQ(probe.error, "");
+        EXPECT_EQ(probe.frames.size(), size_t(3 * fps));
+        EXPECT_NEAR(probe.duration, 3.0, 0.5 / fps);
+        std::remove(out.c_str());
+    }
+}
+
+// A colon in a folder's name is a folder, not one of FFmpeg's protocols ("c4:" once failed).
+TEST(VideoExport, AFolderWithAColonIsAFolder) {
+    const std::string dir = makeTempDir("colon");
+    const std::string config = writeShow(dir, "", 1.0f, false);
+    ::mkdir((dir + "/c4:").c_str(), 0755);
+    PlayerRun run = runPlayer({"--video", "c4:/clip.mp4", "--fps", "10", config}, {}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(entriesOf(dir + "/c4:"), std::vector<std::string>{"clip.mp4"});
+    EXPECT_EQ(probeVideo(dir + "/c4:/clip.mp4").frames.size(), 10u);
 }
 
 // Every refusal exits 1 and leaves the folder as it was.
@@ -297,6 +329,13 @@ TEST(VideoExport, RefusalsWriteNothing) {
         {{"--export", out, "--crf", "20"}, "[ERROR] --crf and --overwrite apply to --video only"},
         {{"--video", out + "/clip.mp4", "--export", out},
          "[ERROR] --export and --video exclude each other"},
+        // Nothing to draw: once an empty file with no stream, and exit code 0.
+        {{"--video", out + "/clip.mp4", "--start", "1"},
+         "[ERROR] --start 1.000s is at or past the end of the show (1.000s); nothing exported"},
+        {{"--video", out + "/taken.mp4", "--overwrite", "--start", "7.5"},
+         "[ERROR] --start 7.500s is at or past the end of the show (1.000s); nothing exported"},
+        {{"--video", out + "/taken.mp4", "--overwrite", "--key", "0:space"},
+         "[ERROR] No frame to write; " + out + "/taken.mp4 left as it was"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -314,7 +353,7 @@ TEST(VideoExport, RefusalsWriteNothing) {
     PlayerRun replaced =
         runPlayer({"--video", out + "/taken.mp4", "--overwrite", "--fps", "10", config});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.joined();
-    EXPECT_EQ(probeVideo(out + "/taken.mp4").frames.size(), 9u);
+    EXPECT_EQ(probeVideo(out + "/taken.mp4").frames.size(), 10u);
     EXPECT_EQ(entriesOf(out), std::vector<std::string>{"taken.mp4"});
 }
 

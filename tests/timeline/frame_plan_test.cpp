@@ -232,6 +232,34 @@ TEST(InstanceClocks, DrawingAdvancesByScaledStepAndOneFrame) {
     EXPECT_EQ(instance.frame, 8);
 }
 
+// Summed in float, 6000 steps of 1/60 s once came to 100.0069 s: the clock ran 7 ms ahead of
+// the show after 100 s at 60 fps.
+TEST(InstanceClocks, ManyStepsDoNotDrift) {
+    struct Case {
+        int32_t fps;
+        float timeScale;
+        int32_t steps;
+    } cases[] = {
+        {60, 1.0f, 6000}, {60, 0.3f, 6000}, {30, 1.0f, 3000}, {120, 1.0f, 36000}, {1, 1.0f, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, scale " << c.timeScale);
+        EffectInstance instance;
+        instance.timeScale = c.timeScale;
+        for (int32_t i = 0; i < c.steps; ++i)
+            advanceEntryClock(instance, 1.0f / static_cast<float>(c.fps));
+        const double exact = double(c.steps) / c.fps * c.timeScale;
+        // Two float steps at that time, where float sums were off by hundreds.
+        EXPECT_NEAR(instance.time, exact, exact * 2.5e-7);
+        EXPECT_EQ(instance.frame, c.steps);
+    }
+    // A clock set from outside between steps counts on from there.
+    EffectInstance instance;
+    advanceEntryClock(instance, 0.25f);
+    instance.time = 10.0f;
+    advanceEntryClock(instance, 0.25f);
+    EXPECT_EQ(instance.time, 10.25f);
+}
+
 TEST(InstanceClocks, ResyncedClockRunsFromTheEntryStartAtSixtyFrames) {
     struct Case {
         float t, start, timeScale;
