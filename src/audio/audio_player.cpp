@@ -1,5 +1,6 @@
 #include "audio/audio_player.h"
 
+#include "audio/music_check.h"
 #include "audio/quiet_libraries.h"
 
 #include <SDL.h>
@@ -129,6 +130,12 @@ bool probeMusicFile(const std::string& path, std::string& reason) {
 }
 
 bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
+    const std::string refusal = checkMusicFile(path);
+    if (!refusal.empty()) {
+        std::printf("[AUDIO] Music refused: %s (%s); the show plays silently\n", path.c_str(),
+                    refusal.c_str());
+        return false;
+    }
     if (!openDevice()) return false;
     Mix_Music* music = openStream(path);
     if (!music) {

@@ -46,7 +46,8 @@ enum class AudioError : unsigned long {
 void preferSilentAudioOutput();
 
 // Whether a music file opens and decodes, on SDL's silent output, without printing anything. On
-// failure `reason` holds the back end's words. For the preflight check; a player need not be open.
+// failure `reason` holds the back end's words. For the preflight check, after checkMusicFile
+// accepted the file; a player need not be open.
 bool probeMusicFile(const std::string& path, std::string& reason);
 
 struct AudioPlayer {
@@ -60,9 +61,10 @@ struct AudioPlayer {
     Mix_Chunk* samples = nullptr;     // a WAV file's samples in the device's format
     Mix_Chunk* samplesFrom = nullptr; // view of `samples` from the last position played
 
-    // Opens the device, then the stream; nothing is played. On failure prints the device or
-    // stream line followed by the back end's reason, releases what it opened and returns
-    // false. Call once, on a closed player.
+    // Checks the music (checkMusicFile), opens the device, then the stream; nothing is played.
+    // Music the check refuses is never handed to SDL_mixer: one "[AUDIO] Music refused" line.
+    // On another failure prints the device or stream line followed by the back end's reason,
+    // releases what it opened and returns false. Call once, on a closed player.
     bool open(const std::string& path, float volume, float startOffset);
 
     // Stops, positions the music at max(startOffset + t, 0) seconds and plays it. False when
