@@ -1,6 +1,7 @@
 #include "audio/audio_player.h"
 
 #include "audio/music_check.h"
+#include "audio/music_decoder.h"
 #include "audio/quiet_libraries.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace velmora {
 
@@ -80,6 +82,27 @@ Mix_Music* openStream(const std::string& path) {
     return music;
 }
 
+// The whole music as the device's samples (signed 16-bit stereo at its rate) in `pcm`, and a
+// chunk that plays them from there. FFmpeg decodes it, packet by packet, so a stop request ends
+// a long load at once. Null when the device has another format or the decode fails.
+Mix_Chunk* holdSamples(const std::string& path, std::vector<int16_t>& pcm, StopCheck stop) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS ||
+        channels != kChannels)
+        return nullptr;
+    DecodedMusic music;
+    std::string error;
+    if (!decodeMusic(path, frequency, music, error, stop)) return nullptr;
+    pcm.resize(music.samples.size());
+    // FFmpeg makes floats of 16-bit samples as s / 32768, so a 16-bit file comes back exact.
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(
+            std::clamp(std::lround(music.samples[i] * 32768.0f), long{-32768}, long{32767}));
+    return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.data()),
+                             static_cast<Uint32>(pcm.size() * sizeof(int16_t)));
+}
+
 // Plays `samples` from `position` seconds on the sample channel, through a view that shares
 // their memory. False when nothing is left to play from there.
 bool playSamplesFrom(Mix_Chunk* samples, Mix_Chunk*& view, double position) {
@@ -129,7 +152,8 @@ bool probeMusicFile(const std::string& path, std::string& reason) {
     return ok;
 }
 
-bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
+bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn,
+                       StopCheck stop) {
     const std::string refusal = checkMusicFile(path);
     if (!refusal.empty()) {
         std::printf("[AUDIO] Music refused: %s (%s); the show plays silently\n", path.c_str(),
@@ -153,10 +177,11 @@ bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffse
     duration = length > 0.0 ? static_cast<float>(length) : 0.0f;
 
     // A WAV file that cannot be held in memory still streams, positioned to whole seconds.
-    if (Mix_GetMusicType(music) == MUS_WAV) samples = Mix_LoadWAV(path.c_str());
+    if (Mix_GetMusicType(music) == MUS_WAV) samples = holdSamples(path, pcm, stop);
     if (samples) {
         Mix_FreeMusic(music);
     } else {
+        pcm = std::vector<int16_t>{};
         stream = music;
     }
 
