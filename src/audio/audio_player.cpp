@@ -95,10 +95,13 @@ Mix_Chunk* holdSamples(const std::string& path, std::vector<int16_t>& pcm, StopC
     std::string error;
     if (!decodeMusic(path, frequency, music, error, stop)) return nullptr;
     pcm.resize(music.samples.size());
-    // FFmpeg makes floats of 16-bit samples as s / 32768, so a 16-bit file comes back exact.
+    // FFmpeg makes floats of 16-bit samples as s / 32768, so a 16-bit file comes back exact. Mono
+    // plays on both sides at its own level, as SDL's conversion plays it, not 3 dB under.
+    const float scale =
+        music.sourceChannels == 1 ? 32768.0f / static_cast<float>(M_SQRT1_2) : 32768.0f;
     for (size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = static_cast<int16_t>(
-            std::clamp(std::lround(music.samples[i] * 32768.0f), long{-32768}, long{32767}));
+            std::clamp(std::lround(music.samples[i] * scale), long{-32768}, long{32767}));
     return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.data()),
                              static_cast<Uint32>(pcm.size() * sizeof(int16_t)));
 }

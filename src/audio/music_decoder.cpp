@@ -164,6 +164,7 @@ bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
     }
 
     out.sampleRate = sampleRate;
+    out.sourceChannels = state.codec->ch_layout.nb_channels;
     reserveAnnouncedLength(state.format, stream, sampleRate, out);
     while ((rc = av_read_frame(state.format, state.packet)) >= 0) {
         if (stop != nullptr && stop()) {

@@ -19,6 +19,9 @@ namespace velmora {
 struct DecodedMusic {
     int32_t sampleRate = 0;
     std::vector<float> samples; // interleaved stereo: left, right, left, right, ...
+    // The file's own channels. Mono lands on both sides 3 dB under its level (FFmpeg's mix
+    // keeps its power).
+    int32_t sourceChannels = 0;
 };
 
 // Asked between packets: true ends the decode at once (a stop request). Callable from any thread.
