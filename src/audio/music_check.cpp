@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 extern "C" {
@@ -16,6 +17,7 @@ namespace {
 constexpr int kMaxChunks = 100000;
 // SDL_mixer reads a LIST chunk whole; tags take a few hundred bytes.
 constexpr uint32_t kMaxListBytes = 1u << 20;
+const char* const kPastTheEnd = "a chunk that runs past the end of the file";
 
 std::string number(double value) {
     char text[32];
@@ -56,6 +58,15 @@ uint32_t be32(const uint8_t* b) {
 }
 bool isTag(const uint8_t* b, const char* tag) {
     return std::memcmp(b, tag, 4) == 0;
+}
+
+// Whether the chunk is one of `tags`, those the readers load whole. One of them that claims more
+// than the file holds is damage, and FFmpeg's reader allocates and clears what a LIST chunk
+// claims. Other chunks are skipped, and the samples may be cut short.
+bool readWhole(const uint8_t* head, std::initializer_list<const char*> tags) {
+    for (const char* tag : tags)
+        if (isTag(head, tag)) return true;
+    return false;
 }
 
 // --- RIFF WAVE, as SDL_mixer's WAV reader walks it -------------------------------------------
@@ -126,11 +137,12 @@ std::string walkWav(MusicFile& file) {
         if (length == 0) break;
         const int64_t body = at + 8;
         const bool whole = body + length <= file.size;
+        if (!whole && readWhole(head, {"fmt ", "LIST", "smpl", "id3 "})) return kPastTheEnd;
         if (isTag(head, "fmt ")) {
             if (length < 16) return "";
             uint8_t b[40];
-            const size_t want = length >= 40 ? 40 : 16;
-            if (readAt(file, body, b, want) < want || !readWavFormat(b, length, format)) return "";
+            readAt(file, body, b, length >= 40 ? 40 : 16);
+            if (!readWavFormat(b, length, format)) return "";
             const std::string refusal = musicRefusal({format.channels, format.rate, -1.0});
             if (!refusal.empty()) return refusal;
             haveFormat = true;
@@ -138,14 +150,12 @@ std::string walkWav(MusicFile& file) {
             haveData = true;
             dataBytes = length;
         } else if (isTag(head, "smpl")) {
-            if (!whole) return "";
             // 36 bytes of header, then 24 per loop, each read as the header counts them.
             uint8_t loops[4];
             readAt(file, body + 28, loops, sizeof loops);
             if (length < 36 || (length - 36) / 24 < le32(loops))
                 return "a smpl chunk that counts more loops than it holds";
         } else if (isTag(head, "LIST")) {
-            if (!whole) return "";
             if (length > kMaxListBytes)
                 return "a LIST chunk of " + std::to_string(length) + " bytes";
             std::vector<uint8_t> list(length);
@@ -189,9 +199,13 @@ std::string walkAiff(MusicFile& file) {
         readAt(file, at, head, sizeof head);
         const uint32_t length = be32(head + 4);
         const int64_t body = at + 8;
+        if (body + length > file.size &&
+            readWhole(head, {"COMM", "NAME", "AUTH", "(c) ", "ANNO", "ID3 "}))
+            return kPastTheEnd;
         if (isTag(head, "COMM")) {
             uint8_t b[18];
-            if (readAt(file, body, b, sizeof b) < sizeof b) return "";
+            if (length < sizeof b) return "";
+            readAt(file, body, b, sizeof b);
             const int64_t rate = aiffRate(b + 8);
             const double frames = be32(b + 2);
             const std::string refusal =
