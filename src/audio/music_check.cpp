@@ -203,9 +203,9 @@ std::string walkAiff(MusicFile& file) {
             readWhole(head, {"COMM", "NAME", "AUTH", "(c) ", "ANNO", "ID3 "}))
             return kPastTheEnd;
         if (isTag(head, "COMM")) {
+            // SDL_mixer reads these 18 bytes whatever length the chunk claims.
             uint8_t b[18];
-            if (length < sizeof b) return "";
-            readAt(file, body, b, sizeof b);
+            if (readAt(file, body, b, sizeof b) < sizeof b) return "";
             const int64_t rate = aiffRate(b + 8);
             const double frames = be32(b + 2);
             const std::string refusal =

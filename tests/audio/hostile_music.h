@@ -88,6 +88,12 @@ inline std::string listChunk(const std::string& body) {
     return c + body;
 }
 
+// The same file with its COMM chunk claiming 2 bytes: SDL_mixer still reads all 18.
+inline std::string shortComm(std::string form) {
+    form[19] = 2;
+    return form;
+}
+
 struct HostileMusic {
     const char* what;
     const char* fileName;
@@ -136,6 +142,8 @@ inline std::vector<HostileMusic> hostileMusic() {
         {"a LIST chunk that claims 2 GB", "music.wav",
          riff(fmtChunk(2, 44100) + "LIST" + std::string("\x12\0\0\x7e", 4) + "INFOINAM"),
          "a chunk that runs past the end of the file"},
+        {"AIFF whose format chunk says 2 bytes", "music.aiff", shortComm(aiff(0, 1000)),
+         "0 channels"},
         {"AIFF cut inside its format", "music.aiff", aiff(2, 1000).substr(0, 30),
          "a chunk that runs past the end of the file"},
         {"text named .wav", "music.wav", "these are not samples", ""},
