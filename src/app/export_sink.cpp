@@ -3,6 +3,7 @@
 #include "app/frame_export.h"
 #include "platform/image_io.h"
 #include "platform/output_dir.h"
+#include "platform/stop_request.h"
 
 namespace velmora {
 
@@ -33,9 +34,10 @@ bool openExportSink(ExportSink& sink, const ExportOptions& options, int32_t widt
     s.crf = options.crf >= 0 ? options.crf : defaultCrf(s.format);
     std::string reason;
     if (!music.path.empty()) {
-        if (decodeMusic(music.path, kVideoAudioRate, sink.music, reason))
+        // A decode cut short by a stop request is no warning: the run ends before its first frame.
+        if (decodeMusic(music.path, kVideoAudioRate, sink.music, reason, stopRequested))
             s.audio = true;
-        else
+        else if (!stopRequested())
             warning = "Video without music: " + reason;
     }
     sink.track = makeMusicTrack(sink.music.samples.empty() ? nullptr : &sink.music, music.volume,

@@ -41,7 +41,7 @@ constexpr int32_t kMusicChannelRate = 44100;
 void prefetchMusicChannel(const Player& player) {
     const std::string& path = player.config.audioPath;
     if (!player.music.prepared && !path.empty())
-        startMusicPrefetch(resolvePathCase(path), kMusicChannelRate);
+        startMusicPrefetch(resolvePathCase(path), kMusicChannelRate, stopRequested);
 }
 
 void prepareMusicChannel(Player& player) {
@@ -55,9 +55,11 @@ void prepareMusicChannel(Player& player) {
     std::string error = "no music in the show";
     if (!path.empty()) {
         const uint64_t began = clockTicks();
-        const bool decoded =
-            takeMusic(resolvePathCase(path), kMusicChannelRate, channel.music, error);
+        const bool decoded = takeMusic(resolvePathCase(path), kMusicChannelRate, channel.music,
+                                       error, stopRequested);
         loadTimes().musicSeconds += clockSeconds(began, clockTicks());
+        // The run ends at the next frame; the channel is not what it is missing.
+        if (!decoded && stopRequested()) return;
         if (decoded) {
             if (initMusicAnalyser(channel.analyser)) {
                 channel.ready = true;

@@ -240,7 +240,8 @@ void openAudio(Player& p) {
     if (fileExists(path)) {
         const std::string onDisk = resolvePathCase(path);
         p.audioStamp = fileStamp(onDisk);
-        p.audioAvailable = p.audio.open(onDisk, p.config.volume, p.config.startOffset);
+        p.audioAvailable =
+            p.audio.open(onDisk, p.config.volume, p.config.startOffset, stopRequested);
     } else
         std::printf("[AUDIO] File not found: %s\n", path.c_str());
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "audio/audio_player.h"
+#include "audio/music_check.h"
 #include "config/config_check.h"
 #include "config/config_keys.h"
 #include "config/player_config.h"
@@ -352,6 +353,14 @@ void checkMusic(Check& c, Node root) {
     const std::string onDisk = resolvePathCase(c.config.audioPath);
     if (!fileExists(onDisk)) {
         c.inConfig(at, Severity::Error, "music not found: " + c.shown(c.config.audioPath));
+        return;
+    }
+    // The player's own check: what it refuses is never opened here either.
+    const std::string refusal = checkMusicFile(onDisk);
+    if (!refusal.empty()) {
+        c.inConfig(at, Severity::Error,
+                   "music refused: " + c.shown(onDisk) + " (" + refusal +
+                       "); the show plays silently");
         return;
     }
     std::string reason;

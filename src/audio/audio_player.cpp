@@ -1,5 +1,7 @@
 #include "audio/audio_player.h"
 
+#include "audio/music_check.h"
+#include "audio/music_decoder.h"
 #include "audio/quiet_libraries.h"
 
 #include <SDL.h>
@@ -8,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -79,6 +84,35 @@ Mix_Music* openStream(const std::string& path) {
     return music;
 }
 
+// Whether SDL_mixer's WAV/AIFF reader takes the file: the magic numbers it looks for first.
+bool readsAsWav(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return false;
+    char head[12] = {};
+    const size_t got = SDL_RWread(file, head, 1, sizeof head);
+    SDL_RWclose(file);
+    return got == sizeof head &&
+           ((std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
+            std::memcmp(head, "FORM", 4) == 0);
+}
+
+// The whole music as the device's samples, 16-bit stereo at its rate. FFmpeg decodes it,
+// packet by packet, so a stop request ends a long load at once; empty when the decode fails.
+std::vector<int16_t> deviceSamples(const std::string& path, StopCheck stop) {
+    DecodedMusic music;
+    std::string error;
+    if (!decodeMusic(path, kFrequency, music, error, stop)) return {};
+    std::vector<int16_t> pcm(music.samples.size());
+    // FFmpeg makes floats of 16-bit samples as s / 32768, so a 16-bit file comes back exact. Mono
+    // plays on both sides at its own level, as SDL's conversion plays it, not 3 dB under.
+    const float scale =
+        music.sourceChannels == 1 ? 32768.0f / static_cast<float>(M_SQRT1_2) : 32768.0f;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(
+            std::clamp(std::lround(music.samples[i] * scale), long{-32768}, long{32767}));
+    return pcm;
+}
+
 // Plays `samples` from `position` seconds on the sample channel, through a view that shares
 // their memory. False when nothing is left to play from there.
 bool playSamplesFrom(Mix_Chunk* samples, Mix_Chunk*& view, double position) {
@@ -128,7 +162,17 @@ bool probeMusicFile(const std::string& path, std::string& reason) {
     return ok;
 }
 
-bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn) {
+bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffsetIn,
+                       StopCheck stop) {
+    const std::string refusal = checkMusicFile(path);
+    if (!refusal.empty()) {
+        std::printf("[AUDIO] Music refused: %s (%s); the show plays silently\n", path.c_str(),
+                    refusal.c_str());
+        return false;
+    }
+    // Decoded before the device runs, which would otherwise play silence all along.
+    std::vector<int16_t> held;
+    if (readsAsWav(path)) held = deviceSamples(path, stop);
     if (!openDevice()) return false;
     Mix_Music* music = openStream(path);
     if (!music) {
@@ -145,11 +189,16 @@ bool AudioPlayer::open(const std::string& path, float volumeIn, float startOffse
     const double length = Mix_MusicDuration(music);
     duration = length > 0.0 ? static_cast<float>(length) : 0.0f;
 
-    // A WAV file that cannot be held in memory still streams, positioned to whole seconds.
-    if (Mix_GetMusicType(music) == MUS_WAV) samples = Mix_LoadWAV(path.c_str());
+    // A WAV file whose samples cannot be held still streams, positioned to whole seconds.
+    if (Mix_GetMusicType(music) == MUS_WAV && !held.empty()) {
+        pcm = std::move(held);
+        samples = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.data()),
+                                    static_cast<Uint32>(pcm.size() * sizeof(int16_t)));
+    }
     if (samples) {
         Mix_FreeMusic(music);
     } else {
+        pcm = std::vector<int16_t>{};
         stream = music;
     }
 

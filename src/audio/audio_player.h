@@ -4,8 +4,8 @@
 // reports the stream's length, and on request stops, positions (timeline time + start offset)
 // and plays it. Every failure prints its "[AUDIO]" line and leaves the player closed, so the
 // show goes on silently. Positions are precise to a few samples: Ogg Vorbis, FLAC and MP3
-// stream from the file; a WAV file is held in memory as samples, because SDL_mixer positions
-// a WAV stream to whole seconds only.
+// stream from the file; a WAV or AIFF file is held in memory as samples (decoded by FFmpeg, so a
+// stop request ends a long load), because SDL_mixer positions a WAV stream to whole seconds only.
 //
 // What it does not do: drive or read back any clock (the visual clock runs on frame time and
 // the music is only positioned at start, seeks and loop wraps), reopen after close, or play
@@ -22,6 +22,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "audio/music_decoder.h"
 
 // SDL_mixer's music and sample objects; its header stays out of ours.
 struct _Mix_Music;
@@ -46,7 +49,8 @@ enum class AudioError : unsigned long {
 void preferSilentAudioOutput();
 
 // Whether a music file opens and decodes, on SDL's silent output, without printing anything. On
-// failure `reason` holds the back end's words. For the preflight check; a player need not be open.
+// failure `reason` holds the back end's words. For the preflight check, after checkMusicFile
+// accepted the file; a player need not be open.
 bool probeMusicFile(const std::string& path, std::string& reason);
 
 struct AudioPlayer {
@@ -57,13 +61,16 @@ struct AudioPlayer {
     float duration = 0.0f;            // seconds; 0 when the stream cannot tell its length
     bool deviceOpen = false;          // SDL audio subsystem and mixer device are open
     _Mix_Music* stream = nullptr;     // the music streamed from its file, or
-    Mix_Chunk* samples = nullptr;     // a WAV file's samples in the device's format
+    Mix_Chunk* samples = nullptr;     // plays `pcm`, a WAV file's samples
     Mix_Chunk* samplesFrom = nullptr; // view of `samples` from the last position played
+    std::vector<int16_t> pcm;         // the samples in the device's format, stereo
 
-    // Opens the device, then the stream; nothing is played. On failure prints the device or
-    // stream line followed by the back end's reason, releases what it opened and returns
-    // false. Call once, on a closed player.
-    bool open(const std::string& path, float volume, float startOffset);
+    // Checks the music (checkMusicFile), opens the device, then the stream; nothing is played.
+    // Music the check refuses is never handed to SDL_mixer: one "[AUDIO] Music refused" line.
+    // On another failure prints the device or stream line followed by the back end's reason,
+    // releases what it opened and returns false. Call once, on a closed player. `stop` ends the
+    // load of a WAV file's samples early; the file then streams.
+    bool open(const std::string& path, float volume, float startOffset, StopCheck stop = nullptr);
 
     // Stops, positions the music at max(startOffset + t, 0) seconds and plays it. False when
     // the player is not ready, the position is at or past the end of the music, or the

@@ -1,5 +1,7 @@
 #include "audio/music_decoder.h"
 
+#include "audio/music_check.h"
+
 #include <algorithm>
 #include <new>
 
@@ -13,8 +15,6 @@ extern "C" {
 namespace velmora {
 
 namespace {
-
-constexpr int64_t kMaxSeconds = 3600;
 
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -50,7 +50,8 @@ bool appendConverted(DecodeState& state, const AVFrame* frame, int32_t rate, Dec
     }
     if (capacity == 0) return true;
     const size_t used = out.samples.size();
-    if (used / 2 + static_cast<size_t>(capacity) > static_cast<size_t>(kMaxSeconds * rate)) {
+    if (used / 2 + static_cast<size_t>(capacity) >
+        static_cast<size_t>(kMaxMusicSeconds) * static_cast<size_t>(rate)) {
         error = "music longer than an hour";
         return false;
     }
@@ -93,7 +94,7 @@ void reserveAnnouncedLength(const AVFormatContext* format, const AVStream* strea
     else if (format->duration > 0)
         seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
     if (!(seconds > 0.0)) return;
-    seconds = std::min(seconds + 1.0, static_cast<double>(kMaxSeconds));
+    seconds = std::min(seconds + 1.0, kMaxMusicSeconds);
     try {
         out.samples.reserve(static_cast<size_t>(seconds * rate) * 2);
     } catch (const std::bad_alloc&) {
@@ -103,11 +104,16 @@ void reserveAnnouncedLength(const AVFormatContext* format, const AVStream* strea
 
 } // namespace
 
-bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
-                 std::string& error) {
+bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error,
+                 StopCheck stop) {
     out = DecodedMusic{};
     if (sampleRate < 8000 || sampleRate > 192000) {
         error = "unsupported sample rate " + std::to_string(sampleRate);
+        return false;
+    }
+    const std::string refusal = checkMusicFile(path);
+    if (!refusal.empty()) {
+        error = "music refused: " + refusal;
         return false;
     }
     av_log_set_level(AV_LOG_QUIET);
@@ -158,8 +164,15 @@ bool decodeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out,
     }
 
     out.sampleRate = sampleRate;
+    out.sourceChannels = state.codec->ch_layout.nb_channels;
     reserveAnnouncedLength(state.format, stream, sampleRate, out);
     while ((rc = av_read_frame(state.format, state.packet)) >= 0) {
+        if (stop != nullptr && stop()) {
+            av_packet_unref(state.packet);
+            out = DecodedMusic{};
+            error = "stopped";
+            return false;
+        }
         const bool ours = state.packet->stream_index == index;
         const bool ok = !ours || decodePacket(state, state.packet, sampleRate, out, error);
         av_packet_unref(state.packet);

@@ -28,26 +28,26 @@ MusicPrefetch& prefetch() {
     return state;
 }
 
-bool decodeMono(const std::string& path, int32_t sampleRate, DecodedMusic& out,
-                std::string& error) {
-    if (!decodeMusic(path, sampleRate, out, error)) return false;
+bool decodeMono(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error,
+                StopCheck stop) {
+    if (!decodeMusic(path, sampleRate, out, error, stop)) return false;
     mixDownToMono(out.samples);
     return true;
 }
 
-DecodeResult decode(const std::string& path, int32_t sampleRate) {
+DecodeResult decode(const std::string& path, int32_t sampleRate, StopCheck stop) {
     DecodeResult result;
-    result.ok = decodeMono(path, sampleRate, result.music, result.error);
+    result.ok = decodeMono(path, sampleRate, result.music, result.error, stop);
     return result;
 }
 
 } // namespace
 
-void startMusicPrefetch(const std::string& path, int32_t sampleRate) {
+void startMusicPrefetch(const std::string& path, int32_t sampleRate, StopCheck stop) {
     finishMusicPrefetch();
     MusicPrefetch& p = prefetch();
     try {
-        p.result = std::async(std::launch::async, decode, path, sampleRate);
+        p.result = std::async(std::launch::async, decode, path, sampleRate, stop);
     } catch (const std::system_error&) {
         return; // no thread to spare: the taker decodes
     }
@@ -55,7 +55,8 @@ void startMusicPrefetch(const std::string& path, int32_t sampleRate) {
     p.sampleRate = sampleRate;
 }
 
-bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error) {
+bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error,
+               StopCheck stop) {
     MusicPrefetch& p = prefetch();
     if (p.result.valid() && p.path == path && p.sampleRate == sampleRate) {
         DecodeResult result = p.result.get();
@@ -65,7 +66,7 @@ bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, s
         return result.ok;
     }
     finishMusicPrefetch();
-    return decodeMono(path, sampleRate, out, error);
+    return decodeMono(path, sampleRate, out, error, stop);
 }
 
 void finishMusicPrefetch() {

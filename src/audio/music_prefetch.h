@@ -16,13 +16,15 @@
 
 namespace velmora {
 
-// Starts decoding `path` at `sampleRate`. Drops a decode started before (waiting for it to end).
-// When no thread can be started, nothing runs and takeMusic decodes on the spot.
-void startMusicPrefetch(const std::string& path, int32_t sampleRate);
+// Starts decoding `path` at `sampleRate`, ending early when `stop` says so. Drops a decode
+// started before (waiting for it to end). When no thread can be started, nothing runs and
+// takeMusic decodes on the spot.
+void startMusicPrefetch(const std::string& path, int32_t sampleRate, StopCheck stop);
 
-// decodeMusic(path, sampleRate, out, error) mixed down to mono, from the prefetch when it decodes
-// exactly those, else now. Ends the prefetch either way.
-bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error);
+// decodeMusic(path, sampleRate, out, error, stop) mixed down to mono, from the prefetch when it
+// decodes exactly those, else now. Ends the prefetch either way.
+bool takeMusic(const std::string& path, int32_t sampleRate, DecodedMusic& out, std::string& error,
+               StopCheck stop);
 
 // Waits for a decode still running and drops its result. Safe to call when nothing runs.
 void finishMusicPrefetch();

@@ -2,17 +2,22 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace velmora {
 
 namespace {
 
-volatile std::sig_atomic_t requestedSignal = 0;
+// Lock-free, so the handler may write it, and atomic, so worker threads (the music decode) may
+// read it.
+std::atomic<int> requestedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void recordStopSignal(int signal) {
     // The first request wins; a second one changes nothing.
-    if (requestedSignal == 0) requestedSignal = signal;
+    int none = 0;
+    requestedSignal.compare_exchange_strong(none, signal);
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace velmora {
 // Installs the handlers for SIGINT and SIGTERM (before SDL starts, which then keeps its own out).
 void installStopHandlers();
 
-// The signal that asked the player to stop (SIGINT or SIGTERM), or 0 when none has.
+// The signal that asked the player to stop (SIGINT or SIGTERM), or 0 when none has. Callable
+// from any thread.
 int stopSignal();
 
 inline bool stopRequested() {

@@ -97,5 +97,25 @@ TEST(MusicDecoder, UnreadableFilesFailWithAReason) {
     std::remove(truncated.c_str());
 }
 
+int stopChecks = 0;
+bool stopAfterTenPackets() {
+    return ++stopChecks > 10;
+}
+
+// A stop request ends the decode between packets: nothing is kept, and the reason says so.
+TEST(MusicDecoder, AStopRequestEndsTheDecodeBetweenPackets) {
+    const std::string wav = tempPath("long.wav");
+    writeFile(wav, testTrackWav(30));
+    DecodedMusic music;
+    std::string error;
+    stopChecks = 0;
+    EXPECT_FALSE(decodeMusic(wav, 48000, music, error, stopAfterTenPackets));
+    EXPECT_EQ(error, "stopped");
+    EXPECT_TRUE(music.samples.empty());
+    // Asked once per packet until it said stop, not once more: 30 s of WAV are far more packets.
+    EXPECT_EQ(stopChecks, 11);
+    std::remove(wav.c_str());
+}
+
 } // namespace
 } // namespace velmora::test

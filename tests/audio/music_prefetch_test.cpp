@@ -53,10 +53,10 @@ TEST(MusicPrefetch, TakenMusicEqualsMusicDecodedOnTheSpot) {
         const Decoded expected = onTheSpot(c.taken, c.takenRate);
         ASSERT_EQ(expected.ok, c.decodes) << expected.error;
         ASSERT_EQ(expected.music.samples.empty(), !c.decodes);
-        if (!c.started.empty()) startMusicPrefetch(c.started, c.startedRate);
+        if (!c.started.empty()) startMusicPrefetch(c.started, c.startedRate, nullptr);
         Decoded taken;
         taken.music.samples.assign(4, 1.0f);
-        taken.ok = takeMusic(c.taken, c.takenRate, taken.music, taken.error);
+        taken.ok = takeMusic(c.taken, c.takenRate, taken.music, taken.error, nullptr);
         EXPECT_EQ(taken.ok, expected.ok);
         EXPECT_EQ(taken.error, expected.error);
         EXPECT_EQ(taken.music.sampleRate, expected.music.sampleRate);
@@ -70,18 +70,18 @@ TEST(MusicPrefetch, AnUntakenOrRestartedPrefetchEndsAndTheNextTakeStillDecodes) 
     const Decoded expected = onTheSpot(wav, 44100);
     ASSERT_TRUE(expected.ok) << expected.error;
 
-    startMusicPrefetch(wav, 22050);
+    startMusicPrefetch(wav, 22050, nullptr);
     finishMusicPrefetch();
     finishMusicPrefetch(); // nothing left to end
-    startMusicPrefetch(wav, 22050);
-    startMusicPrefetch(wav, 44100); // replaces the first
+    startMusicPrefetch(wav, 22050, nullptr);
+    startMusicPrefetch(wav, 44100, nullptr); // replaces the first
     Decoded taken;
-    taken.ok = takeMusic(wav, 44100, taken.music, taken.error);
+    taken.ok = takeMusic(wav, 44100, taken.music, taken.error, nullptr);
     EXPECT_TRUE(taken.ok) << taken.error;
     EXPECT_EQ(taken.music.samples, expected.music.samples);
     // The take ended the prefetch: a second take decodes again, to the same music.
     Decoded again;
-    again.ok = takeMusic(wav, 44100, again.music, again.error);
+    again.ok = takeMusic(wav, 44100, again.music, again.error, nullptr);
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.music.samples, expected.music.samples);
 }
