@@ -19,6 +19,7 @@ struct Token {
     int line = 1;
     int column = 1;
     int source = 0;
+    bool beforeLineDirective = false;
 };
 
 struct Function {
@@ -53,8 +54,10 @@ bool readNumber(std::string_view line, size_t& i, int& value) {
 
 // The identifiers and the punctuation that shapes functions: ( ) { } ;. Everything else
 // (numbers, operators, preprocessor lines) is passed over.
-std::vector<Token> tokenize(std::string_view text) {
+// `numbered` tells whether the text has a "#line" directive.
+std::vector<Token> tokenize(std::string_view text, bool& numbered) {
     std::vector<Token> tokens;
+    numbered = false;
     int line = 1;
     int source = 0;
     size_t lineStart = 0;
@@ -101,6 +104,7 @@ std::vector<Token> tokenize(std::string_view text) {
                     // The line after the directive takes the number given.
                     line = number - 1;
                     source = string;
+                    numbered = true;
                 }
             }
             i = end;
@@ -108,7 +112,7 @@ std::vector<Token> tokenize(std::string_view text) {
             const size_t start = i;
             while (i < text.size() && isIdentifierChar(text[i])) ++i;
             tokens.push_back(Token{text.substr(start, i - start), true, line,
-                                   static_cast<int>(start - lineStart) + 1, source});
+                                   static_cast<int>(start - lineStart) + 1, source, !numbered});
             lineHasCode = true;
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             while (i < text.size() && (isIdentifierChar(text[i]) || text[i] == '.')) ++i;
@@ -116,7 +120,7 @@ std::vector<Token> tokenize(std::string_view text) {
         } else {
             if (c == '(' || c == ')' || c == '{' || c == '}' || c == ';')
                 tokens.push_back(Token{text.substr(i, 1), false, line,
-                                       static_cast<int>(i - lineStart) + 1, source});
+                                       static_cast<int>(i - lineStart) + 1, source, !numbered});
             if (c != ' ' && c != '\t' && c != '\r') lineHasCode = true;
             ++i;
         }
@@ -185,7 +189,8 @@ std::vector<Function> readFunctions(const std::vector<Token>& tokens) {
 // Public functions
 
 ShaderCallChain longestCallChain(std::string_view text) {
-    const std::vector<Token> tokens = tokenize(text);
+    bool numbered = false;
+    const std::vector<Token> tokens = tokenize(text, numbered);
     const std::vector<Function> functions = readFunctions(tokens);
     // Depth first without recursion: a chain may be as long as the text allows.
     enum : uint8_t { Unseen, Open, Done };
@@ -232,8 +237,8 @@ ShaderCallChain longestCallChain(std::string_view text) {
     ShaderCallChain chain;
     for (uint32_t f = outermost; f != kNone; f = deepestCallee[f]) {
         const Token& at = *functions[f].at;
-        chain.push_back(
-            ShaderFunction{std::string(functions[f].name), at.line, at.column, at.source});
+        chain.push_back(ShaderFunction{std::string(functions[f].name), at.line, at.column,
+                                       at.source, numbered && at.beforeLineDirective});
     }
     return chain;
 }
@@ -244,15 +249,16 @@ std::string shaderLimitError(std::string_view text) {
                " bytes, more than the limit of " + std::to_string(kMaxShaderTextBytes);
     const ShaderCallChain chain = longestCallChain(text);
     const size_t limit = static_cast<size_t>(kMaxShaderCallDepth);
-    if (chain.size() <= limit) return std::string();
+    const size_t wrapping = !chain.empty() && chain.front().wrapping ? 1 : 0;
+    if (chain.size() - wrapping <= limit) return std::string();
     const ShaderFunction& past = chain[chain.size() - limit - 1];
     std::string error = std::to_string(past.source) + ":" + std::to_string(past.line) + "(" +
                         std::to_string(past.column) + "): error: calls from " + past.name +
                         " nest " + std::to_string(limit + 1) +
                         " functions deep, more than the limit of " + std::to_string(limit);
-    if (chain.size() > limit + 1)
-        error += " (the longest chain, from " + chain.front().name + ", is " +
-                 std::to_string(chain.size()) + " deep)";
+    if (chain.size() - wrapping > limit + 1)
+        error += " (the longest chain, from " + chain[wrapping].name + ", is " +
+                 std::to_string(chain.size() - wrapping) + " deep)";
     return error;
 }
 

@@ -21,7 +21,7 @@ namespace velmora {
 // the shader-toy wrapping.
 constexpr size_t kMaxShaderTextBytes = 2 * 1024 * 1024;
 // Functions on the longest chain of calls, the outermost one counted: a function that calls no
-// other is 1 deep.
+// other is 1 deep. The main() of the player's shader-toy wrapping is not counted.
 constexpr int kMaxShaderCallDepth = 64;
 
 // A function of the text and the place of its name, on the text's own "#line" numbering
@@ -31,6 +31,9 @@ struct ShaderFunction {
     int line = 1;
     int column = 1;
     int source = 0;
+    // Defined before the first "#line" of a text that has one: the player's own wrapping, which
+    // numbers the author's code from there on.
+    bool wrapping = false;
 };
 
 // The longest chain of calls of the text, outermost function first; each calls the next. Its
@@ -41,7 +44,9 @@ ShaderCallChain longestCallChain(std::string_view text);
 
 // "" when the text is within both limits; otherwise the reason, written as a driver's log line
 // ("S:L(C): error: ...") so that it reads and places like any other compile error. A chain too
-// deep is placed at its function that is one past the limit deep: the call to cut is in it.
+// deep is placed at its function that is one past the limit deep: the call to cut is in it. Only
+// an outermost function of the wrapping is left out of the count (one level, so a text cannot
+// hide a chain behind "#line" directives of its own).
 std::string shaderLimitError(std::string_view text);
 
 } // namespace velmora

@@ -100,6 +100,27 @@ TEST(ShaderLimits, ADeepChainOrAHugeTextIsRefusedNamingTheLimit) {
                   " functions deep, more than the limit of " + limit +
                   " (the longest chain, from main, is 20001 deep)");
 
+    // The main() of a shader-toy wrapping, before the first #line, is the player's: not counted.
+    // A text's own #line directives hide one level at most.
+    auto wrapped = [](int functions) {
+        std::string common = "float f0() { return 1.0; }\n";
+        for (int i = 1; i < functions; ++i)
+            common +=
+                "float f" + std::to_string(i) + "() { return f" + std::to_string(i - 1) + "(); }\n";
+        return "#version 330 core\nvoid mainImage(out vec4 c, in vec2 p);\n"
+               "void main() { vec4 c; mainImage(c, vec2(0.0)); }\n#line 1 1\n" +
+               common + "#line 1 0\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(f" +
+               std::to_string(functions - 1) + "()); }\n";
+    };
+    EXPECT_EQ(shaderLimitError(wrapped(kMaxShaderCallDepth - 1)), "");
+    EXPECT_EQ(shaderLimitError(wrapped(kMaxShaderCallDepth)),
+              "0:1(6): error: calls from mainImage nest " +
+                  std::to_string(kMaxShaderCallDepth + 1) +
+                  " functions deep, more than the limit of " + limit);
+    EXPECT_NE(shaderLimitError(chainOf(kMaxShaderCallDepth + 1) + "#line 1 0\n"), "");
+    EXPECT_NE(shaderLimitError(chainOf(20000) + "#line 1 0\n"), "");
+    EXPECT_NE(shaderLimitError("#line 1 0\n" + chainOf(kMaxShaderCallDepth)), "");
+
     std::string huge = "void main() {}\n";
     huge.append(kMaxShaderTextBytes - huge.size(), ' ');
     EXPECT_EQ(shaderLimitError(huge), "");
