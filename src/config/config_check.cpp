@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "config/config_keys.h"
 #include "config/effect_spec.h"
@@ -82,6 +83,9 @@ bool kindMatches(KeyKind kind, const JsonValue& value) {
     case KeyKind::Number:
     case KeyKind::Integer:
         return value.type == JsonType::Number;
+    case KeyKind::NumberTrack:
+        return value.type == JsonType::Number ||
+               (value.type == JsonType::Object && jsonHas(value, "keys"));
     case KeyKind::Bool:
         return value.type == JsonType::Bool;
     case KeyKind::String:
@@ -106,6 +110,8 @@ std::string kindPhrase(KeyKind kind) {
     switch (kind) {
     case KeyKind::Integer:
         return "a number";
+    case KeyKind::NumberTrack:
+        return "a number or a track ({\"keys\": [[t, v], ...]})";
     case KeyKind::Color:
         return "a colour ([r, g, b, a] or {\"r\", \"g\", \"b\", \"a\"})";
     case KeyKind::Effect:
@@ -147,27 +153,35 @@ bool checkKind(Checker& c, const ConfigKey& key, const JsonValue& value, JsonPos
     return false;
 }
 
+// For each member of an object, the index of the first member of the same name: one pass with a
+// table of the names seen, so an object of any size costs time in proportion to it.
+std::vector<size_t> firstOfEachName(const JsonValue& object) {
+    std::unordered_map<std::string_view, size_t> seen;
+    seen.reserve(object.object.size());
+    std::vector<size_t> first(object.object.size());
+    for (size_t i = 0; i < object.object.size(); ++i)
+        first[i] = seen.emplace(object.object[i].key, i).first->second;
+    return first;
+}
+
 // The forgiving reader keeps the first of two equal keys; a second one is always a mistake.
-void checkDuplicate(Checker& c, const JsonValue& object, size_t index, const JsonPositions& where) {
-    const std::string& key = object.object[index].key;
-    for (size_t i = 0; i < index; ++i) {
-        if (object.object[i].key == key) {
-            char text[64];
-            std::snprintf(text, sizeof text, " (line %d) is used", where.keyAt[i].line);
-            c.report(where.keyAt[index], Severity::Warning,
-                     "duplicate key \"" + key + "\"; the first one" + text);
-            return;
-        }
-    }
+void checkDuplicate(Checker& c, const JsonValue& object, size_t index, size_t first,
+                    const JsonPositions& where) {
+    if (first == index) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " (line %d) is used", where.keyAt[first].line);
+    c.report(where.keyAt[index], Severity::Warning,
+             "duplicate key \"" + object.object[index].key + "\"; the first one" + text);
 }
 
 // Every member of a plain object against one section. Members of the wrong kind are reported;
 // the caller descends into the ones it knows.
 void checkSection(Checker& c, const JsonValue& object, const JsonPositions& where,
                   const KeySection& section, const std::string& context) {
+    const std::vector<size_t> first = firstOfEachName(object);
     for (size_t i = 0; i < object.object.size(); ++i) {
         const JsonMember& member = object.object[i];
-        checkDuplicate(c, object, i, where);
+        checkDuplicate(c, object, i, first[i], where);
         const ConfigKey* key = findKey(section, member.key);
         if (key == nullptr) {
             c.report(where.keyAt[i], Severity::Warning,
@@ -236,10 +250,11 @@ void checkParams(Checker& c, const std::string& type, const JsonValue& params,
     if (params.type != JsonType::Object) return;
     const KeySection& common = keySection(SectionId::CommonParams);
     const KeySection* own = builtinParamsFor(type);
+    const std::vector<size_t> first = firstOfEachName(params);
     for (size_t i = 0; i < params.object.size(); ++i) {
         const JsonMember& m = params.object[i];
         const JsonPositions& at = where.items[i];
-        checkDuplicate(c, params, i, where);
+        checkDuplicate(c, params, i, first[i], where);
         if (const ConfigKey* key = findKey(common, m.key)) {
             if (!checkKind(c, *key, m.value, at.at)) continue;
             // A child's paths are handed on as written (see the README's composites).
