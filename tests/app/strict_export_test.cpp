@@ -100,53 +100,64 @@ TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
         const char* what;
         std::map<std::string, std::string> files;
         const char* problem; // the start of the line that reports it
+        const char* next;    // the line right after it, where the order matters; or null
     } cases[] = {
         {"a clean show (the control)",
          {{"config.json", show + R"("entries": [)" + red + "]}"},
           {"assets/shaders/transition/Transition.vert", kVertex},
           {"assets/shaders/transition/Transition.frag", kRed}},
+         nullptr,
          nullptr},
         {"a BufferA pass that does not compile",
          {{"config.json", show + R"("entries": [{"type": "fx", "duration": 1}]})"},
           {"assets/shaders/fx/Fx.frag", kRed},
           {"assets/shaders/fx/BufferA.frag", kBroken}},
-         "[SHADER ERROR] fx_Buf:"},
+         "[SHADER ERROR] fx_Buf:",
+         nullptr},
         {"a transition shader that does not compile",
          {{"config.json",
            show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"},
           {"assets/shaders/transition/Transition.vert", kVertex},
           {"assets/shaders/transition/Transition.frag", kBroken}},
-         "[SHADER ERROR] transition:"},
+         "[SHADER ERROR] transition:",
+         nullptr},
         {"transitions without transition shaders",
          {{"config.json",
            show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"}},
-         "[WARN] 1 scene transition(s) cut: no usable transition shaders"},
+         "[WARN] 1 scene transition(s) cut: no usable transition shaders",
+         nullptr},
         {"an invalid shader pack",
          {{"config.json", show + R"("entries": [)" + red + "]}"},
           {"shaders.pak", "not a pack at all"}},
-         "[SHADERPACK] Invalid pack:"},
+         "[SHADERPACK] Invalid pack:",
+         nullptr},
         {"a damaged shader pack that still holds every shader",
          {{"config.json", show + R"("entries": [)" + red + "]}"},
           {"shaders.pak", std::string(pack.begin(), pack.end())}},
-         "[SHADERPACK] Damaged pack:"},
+         "[SHADERPACK] Damaged pack:",
+         nullptr},
         {"missing music",
          {{"config.json", show + R"("audio": {"path": "none.ogg"}, "entries": [)" + red + "]}"}},
-         "[AUDIO] File not found: "},
+         "[AUDIO] File not found: ",
+         nullptr},
         {"music that does not decode",
          {{"config.json", show + R"("audio": {"path": "noise.ogg"}, "entries": [)" + red + "]}"},
           {"noise.ogg", std::string(4096, 'x')}},
-         "[AUDIO] BASS_StreamCreateFile failed: "},
+         "[AUDIO] BASS_StreamCreateFile failed: ",
+         nullptr},
         {"a missing picture",
          {{"config.json",
            show +
                R"("entries": [{"type": "image", "duration": 1, "params": {"image": "gone.png"}}]})"}},
-         "  [WARN] Picture not found: "},
+         "  [WARN] Picture not found: ",
+         "  [OK] image"},
         {"shared code nested past the call depth limit",
          {{"config.json", show + R"("entries": [{"type": "deep", "duration": 1}]})"},
           {"assets/shaders/deep/Deep.frag",
            "void mainImage(out vec4 c, in vec2 p) { c = vec4(f1999()); }\n"},
           {"assets/shaders/deep/common.glsl", deepChain}},
-         "[SHADER ERROR] deep:"},
+         "[SHADER ERROR] deep:",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +170,12 @@ TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
             runPlayer({"--export", out, "--frames", "1", "--strict", dir + "/config.json"});
         const bool problem = c.problem != nullptr;
         EXPECT_EQ(run.exitCode, problem ? 1 : 0) << run.joined();
+        const int at = problem ? run.indexOfPrefix(c.problem) : -1;
         if (problem) {
-            EXPECT_GE(run.indexOfPrefix(c.problem), 0) << run.joined();
+            ASSERT_GE(at, 0) << run.joined();
+        }
+        if (c.next != nullptr) {
+            EXPECT_EQ(run.lines[at + 1], c.next) << run.joined();
         }
         EXPECT_EQ(run.indexOfPrefix("[ERROR] --strict: ") >= 0, problem) << run.joined();
         EXPECT_EQ(fileExistsForTest(out + "/frame_000000.png"), !problem) << run.joined();
