@@ -17,6 +17,9 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Types
 
+constexpr size_t kMaxSuggestedNameLength = 64;
+constexpr size_t kMaxSuggestionCandidates = 256;
+
 struct Checker {
     const std::string& file;
     std::vector<Diagnostic>& out;
@@ -315,6 +318,7 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
     if (entries.value == nullptr || entries.value->type != JsonType::Array) return;
 
     std::vector<SceneSpan> scenes;
+    std::unordered_map<std::string, size_t> sceneIndex; // one look-up per entry, however many
     for (size_t i = 0; i < entries.value->array.size(); ++i) {
         const JsonValue& entry = entries.value->array[i];
         const JsonPositions& at = entries.where->items[i];
@@ -329,12 +333,9 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
         }
         const std::string scene = jsonString(jsonGet(entry, "scene"), "");
         if (scene.empty()) continue;
-        auto span = std::find_if(scenes.begin(), scenes.end(),
-                                 [&](const SceneSpan& s) { return s.name == scene; });
-        if (span == scenes.end()) {
-            scenes.push_back(SceneSpan{scene, start, start + duration, false, at.at});
-            span = scenes.end() - 1;
-        }
+        const auto found = sceneIndex.emplace(scene, scenes.size());
+        if (found.second) scenes.push_back(SceneSpan{scene, start, start + duration, false, at.at});
+        SceneSpan* span = &scenes[found.first->second];
         span->start = std::min(span->start, start);
         span->end = std::max(span->end, start + duration);
         if (!(duration > 0.0f)) span->endless = true;
@@ -358,9 +359,12 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
     if (listed.value == nullptr || listed.value->type != JsonType::Object) return;
     std::vector<std::string> names;
     for (const SceneSpan& s : scenes) names.push_back(s.name);
+    // Suggestions compare with every scene: past a few hundred of them, the cost would grow with
+    // the square of the show, and nobody types among so many.
+    if (names.size() > kMaxSuggestionCandidates) names.clear();
     for (size_t i = 0; i < listed.value->object.size(); ++i) {
         const std::string& name = listed.value->object[i].key;
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        if (sceneIndex.count(name) != 0) continue;
         std::string message = "transition \"" + name + "\" names no scene";
         const std::string near = closestName(name, names);
         if (!near.empty()) message += "; did you mean \"" + near + "\"?";
@@ -380,10 +384,14 @@ std::string formatDiagnostic(const Diagnostic& d) {
 }
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    // Slips of the keyboard happen in names of a usual length; the distance costs the product of
+    // the two lengths, so longer ones are not compared at all.
+    if (name.size() > kMaxSuggestedNameLength) return std::string();
     const std::string wanted = lowered(name);
     std::string best;
     size_t bestDistance = 0;
     for (const std::string& candidate : candidates) {
+        if (candidate.size() > kMaxSuggestedNameLength) continue;
         const size_t d = editDistance(wanted, lowered(candidate));
         if (best.empty() || d < bestDistance) {
             best = candidate;

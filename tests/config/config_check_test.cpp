@@ -119,6 +119,23 @@ TEST(ConfigCheck, SuggestsOnlyNamesThatAreCloseEnough) {
     EXPECT_EQ(closestName("itme", names), "iTime");
     EXPECT_EQ(closestName("uColour", names), "");
     EXPECT_EQ(closestName("x", {}), "");
+    // Names past 64 characters are no slips: never compared (the cost would be their product).
+    const std::string long64(64, 'a');
+    EXPECT_EQ(closestName(long64 + "b", {long64 + "c"}), "");
+    EXPECT_EQ(closestName(long64, {long64}), long64);
+    EXPECT_EQ(closestName("uSpeeed", {std::string(1000000, 'u'), "uSpeed"}), "uSpeed");
+}
+
+// A transition naming no scene among hundreds of scenes is still reported, without a suggestion
+// (each would be compared with every scene).
+TEST(ConfigCheck, ManyScenesStillReportATransitionThatNamesNone) {
+    std::string config = "{\"transitions\": {\"scene1x\": {}}, \"entries\": [";
+    for (int i = 0; i < 300; ++i)
+        config += std::string(i > 0 ? "," : "") + "{\"scene\": \"scene" + std::to_string(i) +
+                  "\", \"start\": " + std::to_string(i * 10) + ", \"duration\": 1}";
+    const std::vector<std::string> lines = check(config + "]}");
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "show/config.json:1:18: warning: transition \"scene1x\" names no scene"});
 }
 
 } // namespace
