@@ -328,8 +328,10 @@ TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
         ASSERT_FALSE(run.lines.empty()) << run.joined();
         EXPECT_EQ(run.lines.back(), std::string("[EXIT] SIG") + c.signal);
-        // The entry that never ends was found before the stop; nothing was counted.
-        EXPECT_EQ(run.lines.front().rfind(dir + "/config.json:1:", 0), 0u) << run.joined();
+        // Whatever was found before the stop (how much depends on the machine's speed), each at
+        // its place; nothing was counted.
+        for (size_t i = 0; i + 1 < run.lines.size(); ++i)
+            EXPECT_EQ(run.lines[i].rfind(dir + "/config.json:1:", 0), 0u) << run.lines[i];
         EXPECT_EQ(run.indexOfPrefix("0 errors"), -1);
         EXPECT_EQ(run.indexOfPrefix("1 errors"), -1);
     }
