@@ -502,6 +502,18 @@ int runShowCheck(const std::string& configPath) {
                  "damaged shader pack: " + std::to_string(pack.entriesRead) + " of the " +
                      std::to_string(pack.entriesDeclared) +
                      " entries it declares can be read; the rest are missing");
+    if (!pack.path.empty() && !pack.invalid) {
+        // As the player warns when it loads the pack: an edit after packing would not be seen.
+        const std::string shaders = joinPath("assets", "shaders");
+        const std::vector<std::string> newer =
+            newerShadowedFiles(shaderPack(), pack.path,
+                               {joinPath(joinPath(c.baseDir, "DemoSceneResources"), shaders),
+                                joinPath(c.baseDir, shaders)});
+        for (const std::string& file : newer)
+            c.report(c.shown(file), JsonPos{}, Severity::Warning,
+                     "newer than " + c.shown(pack.path) +
+                         ", whose copy is played instead; pack the shaders again");
+    }
     // Each entry's problems are reported where checkEntries reads it again, with its place.
     EntryProblems placedLater;
     c.config = readConfig(doc.root, c.baseDir, &placedLater);

@@ -279,6 +279,29 @@ TEST(ShowCheck, TracksAreJudgedByThePlayersOwnReader) {
         << check.joined();
 }
 
+// A loose shader edited after packing is hidden by the pack: the player says so when it loads,
+// and --check names the file.
+TEST(ShowCheck, ALooseShaderNewerThanThePackIsNamed) {
+    const std::string dir = makeTempDir("stale-pack");
+    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFile(dir + "/config.json", R"({"entries": [{"type": "probe", "duration": 1}]})");
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(writePackBytes({{"probe/Probe.frag", kProbe}}, pack));
+    writeFile(dir + "/shaders.pak", std::string(pack.begin(), pack.end()));
+    writeFile(dir + "/assets/shaders/probe/Probe.frag", std::string(kProbe) + "// edited\n");
+    runProgram("touch", {"-d", "+1 hour", dir + "/assets/shaders/probe/Probe.frag"});
+    const PlayerRun check = runPlayer({"--check", "config.json"}, {}, dir);
+    EXPECT_EQ(check.lines,
+              (std::vector<std::string>{"assets/shaders/probe/Probe.frag:1:1: warning: newer than "
+                                        "shaders.pak, whose copy is played instead; pack the "
+                                        "shaders again",
+                                        "0 errors, 1 warnings"}));
+    const PlayerRun play = runPlayer(
+        {"--export", makeTempDir("stale-frames"), "--frames", "1", "config.json"}, {}, dir);
+    EXPECT_EQ(play.countPrefix("[SHADERPACK] 1 loose shader file(s) newer than the pack"), 1)
+        << play.joined();
+}
+
 TEST(ShowCheck, TheDefaultShowPassesClean) {
     const PlayerRun run =
         runPlayer({"--check", std::string(VELMORA_SOURCE_DIR) + "/shows/demo/config.json"});
