@@ -174,13 +174,40 @@ bool finishFrameExport(FrameExport& session) {
 }
 
 bool isProblemLine(const char* line, size_t length) {
+    // Each module reports its failures under its own tag; these are the starts of every such line
+    // the loading can print.
+    static const char* const kProblems[] = {
+        "[ERROR]",
+        "[SKIP]",
+        "[WARN]",
+        "[SHADER ERROR]",
+        "[LINK ERROR]",
+        "[TRANS] shader compile/link failed",
+        "[SHADERPACK] Damaged pack",
+        "[SHADERPACK] Invalid pack",
+        "[AUDIO] File not found",
+        "[AUDIO] Music refused",
+        "[AUDIO] BASS_StreamCreateFile failed",
+        "[AUDIO] #music channel silent",
+        "[KTEXT] Color font json not found",
+        "[KTEXT] Color font texture not found",
+        "[KTEXT] Failed to load texture",
+        "[SHAPETEXT] SVG not found",
+        "[SHAPETEXT] SVG is empty or cannot be read",
+        "[SHAPETEXT] SVG has no supported paths",
+    };
     size_t i = 0;
     while (i < length && line[i] == ' ') ++i;
     const std::string_view rest(line + i, length - i);
-    for (const char* tag : {"[ERROR]", "[SKIP]", "[WARN]"}) {
-        if (rest.rfind(tag, 0) == 0) return true;
+    for (const char* problem : kProblems) {
+        if (rest.rfind(problem, 0) == 0) return true;
     }
-    return false;
+    // "[SHADERPACK] N loose shader file(s) newer than the pack are not played, ..."
+    const std::string_view pack = "[SHADERPACK] ";
+    if (rest.rfind(pack, 0) != 0) return false;
+    size_t digits = pack.size();
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    return digits > pack.size() && rest.substr(digits).rfind(" loose shader file", 0) == 0;
 }
 
 float exportTextScale(const ExportOptions& options, int32_t renderHeight, int32_t configHeight) {

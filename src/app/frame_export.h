@@ -54,11 +54,13 @@ struct FrameExport {
     // Dropping frames (the benchmark of rendering and reading back alone) reads each into this
     // one buffer on the render thread: no worker, so no hand-over cost is measured.
     std::vector<uint8_t> dropped;
-    int32_t problemLines = 0; // "[ERROR]", "[SKIP]" and "[WARN]" lines so far (--strict)
+    int32_t problemLines = 0; // problem lines so far (isProblemLine, --strict)
 };
 
 // Whether a printed line reports a problem --strict stops for: it begins, after the indent of
-// the loading log, with "[ERROR]", "[SKIP]" or "[WARN]".
+// the loading log, with "[ERROR]", "[SKIP]" or "[WARN]", is a shader's "[SHADER ERROR]" or
+// "[LINK ERROR]", or is one of the failure lines of the transitions, the shader pack, the music
+// and the fonts (README, "--strict").
 bool isProblemLine(const char* line, size_t length);
 
 // The keys due in the pump of frame `frameIndex`: those whose time is at most frameIndex / fps.

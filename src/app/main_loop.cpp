@@ -138,8 +138,7 @@ void stopMusic(Player& player) {
 bool stopForLoadingProblems(Player& player) {
     FrameExport& ex = player.exporter;
     if (!ex.active || !ex.options.strict || ex.problemLines == 0) return false;
-    std::printf("[ERROR] --strict: %d [ERROR]/[SKIP]/[WARN] line(s) while loading; no frame "
-                "rendered\n",
+    std::printf("[ERROR] --strict: %d problem line(s) while loading; no frame rendered\n",
                 ex.problemLines);
     ex.failed = true;
     requestExit(player.state, "strict");

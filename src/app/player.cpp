@@ -262,6 +262,10 @@ void buildNativeShow(Player& p) {
         readTransitionTracks(p.transitions, p.config);
         p.frame.transitions = &p.transitions;
         p.frame.transitionSpecs = &p.config.transitions;
+    } else if (!p.config.transitions.empty()) {
+        // Without the shaders every scene change the show asks for cuts instead.
+        std::printf("[WARN] %d scene transition(s) cut: no usable transition shaders\n",
+                    static_cast<int>(p.config.transitions.size()));
     }
     p.range = computeVisualRange(p.config.entries);
     std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,

@@ -12,6 +12,7 @@
 #include "config/player_config.h"
 #include "config/strict_json.h"
 #include "effects/catalogue.h"
+#include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
 #include "effects/shadertoy_source.h"
 #include "effects/transition_mix.h"
@@ -19,6 +20,7 @@
 #include "gpu/shader.h"
 #include "platform/fs.h"
 #include "platform/image_io.h"
+#include "platform/stop_request.h"
 #include "platform/window.h"
 #include "resources/locator.h"
 #include "resources/shader_pack.h"
@@ -88,13 +90,17 @@ JsonPos positionOf(Node node, const char* key, JsonPos fallback) {
     return m.where != nullptr ? m.where->at : fallback;
 }
 
-// Compiler messages mapped onto the file the source came from.
-void reportCompile(Check& c, const std::string& file, const std::string& log, bool failed) {
-    for (const CompilerMessage& m : parseCompilerLog(log)) {
+// Compiler messages mapped onto the file the source came from: source string 1 is the shared
+// code (common.glsl) when the pass has one, everything else the pass's own file.
+void reportCompile(Check& c, const std::string& file, const std::string& log, bool failed,
+                   const std::string& commonFile = std::string()) {
+    const std::vector<CompilerMessage> messages = parseCompilerLog(log);
+    for (const CompilerMessage& m : messages) {
         const JsonPos at{m.line > 0 ? m.line : 1, m.column > 0 ? m.column : 1};
-        c.report(file, at, m.error ? Severity::Error : Severity::Warning, m.text);
+        const std::string& where = m.source == 1 && !commonFile.empty() ? commonFile : file;
+        c.report(where, at, m.error ? Severity::Error : Severity::Warning, m.text);
     }
-    if (failed && parseCompilerLog(log).empty())
+    if (failed && messages.empty())
         c.report(file, JsonPos{}, Severity::Error, "the shader does not compile");
 }
 
@@ -211,10 +217,11 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     // Compiled as the player compiles it: shader-toy sources wrapped, the shared code in front.
     const std::string commonPath = joinPath(parentDir(spec.fragmentPath), "common.glsl");
     const std::string common = fileExists(commonPath) ? readResourceText(commonPath) : "";
+    const std::string commonShown = common.empty() ? std::string() : c.shown(commonPath);
     const std::string fragment = prepareFragmentSource(written, common);
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
-    reportCompile(c, fragmentShown, main.fragmentLog, !main.fragmentCompiled);
+    reportCompile(c, fragmentShown, main.fragmentLog, !main.fragmentCompiled, commonShown);
     if (main.vertexCompiled && main.fragmentCompiled && main.program == 0)
         c.report(fragmentShown, JsonPos{}, Severity::Error,
                  "the program does not link: " + main.linkLog.substr(0, main.linkLog.find('\n')));
@@ -226,7 +233,8 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
         const std::string buffer = readResourceText(spec.bufferAPath);
         if (!buffer.empty()) {
             ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
-            reportCompile(c, c.shown(spec.bufferAPath), pass.fragmentLog, !pass.fragmentCompiled);
+            reportCompile(c, c.shown(spec.bufferAPath), pass.fragmentLog, !pass.fragmentCompiled,
+                          commonShown);
             const std::vector<std::string> more = activeUniformNames(pass.program);
             uniforms.insert(uniforms.end(), more.begin(), more.end());
             releaseProgram(pass.program);
@@ -244,11 +252,38 @@ JsonPos channelPosition(Node params, size_t index, JsonPos fallback) {
     return fallback;
 }
 
+// Tracks go through the player's own reader: a track it would leave out is an error here.
+void checkTracks(Check& c, Node params, const BeatGrid& beats) {
+    if (params.value == nullptr || params.value->type != JsonType::Object) return;
+    for (size_t i = 0; i < params.value->object.size(); ++i) {
+        const JsonMember& member = params.value->object[i];
+        if (!isParamTrack(member.value)) continue;
+        ParamTrack track;
+        std::string error;
+        if (!readParamTrack(member.value, beats, track, error))
+            c.inConfig(params.where->items[i].at, Severity::Error,
+                       "track \"" + member.key + "\" is ignored: " + error);
+    }
+}
+
 void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth);
 
+// What the entry's reader found, at the member it is about, in the words of the player's line.
+void reportEntryProblems(Check& c, Node node, const EntryProblems& problems) {
+    for (const EntryProblem& p : problems) {
+        const size_t tag = p.line.find("] ");
+        const std::string text = tag == std::string::npos ? p.line : p.line.substr(tag + 2);
+        c.inConfig(positionOf(node, p.key.c_str(), node.where->at),
+                   p.error ? Severity::Error : Severity::Warning, text);
+    }
+}
+
 void checkChild(Check& c, const EffectSpec& parent, Node child, const char* suffix, int depth) {
-    if (child.value == nullptr || child.value->type != JsonType::Object) return;
-    checkEffect(c, deriveChildSpec(*child.value, parent, suffix), child, depth + 1);
+    if (child.value == nullptr || child.value->type != JsonType::Object || stopRequested()) return;
+    EntryProblems problems;
+    const EffectSpec spec = deriveChildSpec(*child.value, parent, suffix, &problems);
+    reportEntryProblems(c, child, problems);
+    checkEffect(c, spec, child, depth + 1);
 }
 
 void checkTransitionName(Check& c, const std::string& name, JsonPos at) {
@@ -270,6 +305,17 @@ void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
         c.inConfig(typeAt, Severity::Warning,
                    "type \"" + spec.type + "\" is not drawn by this player; the entry is skipped");
         return;
+    }
+    checkTracks(c, params, BeatGrid{spec.bpm, spec.beatOffset});
+    if (type == "blend" || type == "timeline_blend") {
+        const TransitionSources mix = findTransitionSources(c.baseDir);
+        if (mix.vertexText.empty() || mix.fragmentText.empty()) {
+            c.inConfig(typeAt, Severity::Error,
+                       "type \"" + spec.type +
+                           "\" mixes through the transition shaders "
+                           "(assets/shaders/transition/Transition.vert and .frag), which are "
+                           "missing; the entry is skipped");
+        }
     }
     if (type == "chain") {
         checkChild(c, spec, memberOf(params, "source"), "source", depth);
@@ -313,11 +359,15 @@ void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
 
 void checkEntries(Check& c, Node list) {
     if (list.value == nullptr || list.value->type != JsonType::Array) return;
-    for (size_t i = 0; i < list.value->array.size(); ++i) {
+    for (size_t i = 0; i < list.value->array.size() && !stopRequested(); ++i) {
         const JsonValue& entry = list.value->array[i];
-        if (entry.type != JsonType::Object || !jsonBool(jsonGet(entry, "enabled"), true)) continue;
-        const EffectSpec spec = parseTimelineEntry(entry, c.config, c.baseDir);
-        checkEffect(c, spec, Node{&entry, &list.where->items[i]}, 0);
+        if (entry.type != JsonType::Object) continue;
+        // The player reads every entry, enabled or not, and reports what it finds in each.
+        EntryProblems problems;
+        const EffectSpec spec = parseTimelineEntry(entry, c.config, c.baseDir, &problems);
+        const Node node{&entry, &list.where->items[i]};
+        reportEntryProblems(c, node, problems);
+        if (jsonBool(jsonGet(entry, "enabled"), true)) checkEffect(c, spec, node, 0);
     }
 }
 
@@ -329,6 +379,7 @@ void checkTransitions(Check& c, Node root) {
             const Node type = memberOf(t, "type");
             if (type.value != nullptr && type.value->type == JsonType::String)
                 checkTransitionName(c, type.value->string, type.where->at);
+            checkTracks(c, memberOf(t, "params"), BeatGrid{c.config.bpm, c.config.beatOffset});
         }
     }
     if (!c.config.native) return;
@@ -369,6 +420,15 @@ void checkMusic(Check& c, Node root) {
                    "music cannot be decoded: " + c.shown(onDisk) + " (" + reason + ")");
 }
 
+// A check stopped by SIGINT or SIGTERM prints what it found so far, then "[EXIT] SIGINT" (or
+// SIGTERM) instead of the count, so that it never reads as a pass, and exits as a stopped export
+// does: 128 + the signal.
+int reportStop(const Check& c) {
+    for (const Diagnostic& d : c.out) std::printf("%s\n", formatDiagnostic(d).c_str());
+    std::printf("[EXIT] %s\n", stopSignalName(stopSignal()));
+    return 128 + stopSignal();
+}
+
 void printReport(const Check& c) {
     int errors = 0;
     int warnings = 0;
@@ -385,12 +445,16 @@ void printReport(const Check& c) {
 // Public functions
 
 std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
-    static const std::regex mesa(R"(^\s*\d+:(\d+)\((\d+)\):\s*(error|warning):\s*(.*)$)");
-    static const std::regex nvidia(R"(^\s*\d+\((\d+)\)\s*:\s*(error|warning)\s*\w*:\s*(.*)$)");
-    static const std::regex other(R"(^\s*(ERROR|WARNING):\s*\d+:(\d+):\s*(.*)$)");
+    static const std::regex mesa(R"(^\s*(\d+):(\d+)\((\d+)\):\s*(error|warning):\s*(.*)$)");
+    static const std::regex nvidia(R"(^\s*(\d+)\((\d+)\)\s*:\s*(error|warning)\s*\w*:\s*(.*)$)");
+    static const std::regex other(R"(^\s*(ERROR|WARNING):\s*(\d+):(\d+):\s*(.*)$)");
     std::vector<CompilerMessage> messages;
     std::string first;
     size_t start = 0;
+    // Source string numbers beyond any the player writes are read as 0 rather than overflowing.
+    auto number = [](const std::string& digits) {
+        return digits.size() > 9 ? 0 : std::stoi(digits);
+    };
     while (start < log.size()) {
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
@@ -398,16 +462,16 @@ std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
         start = end + 1;
         std::smatch m;
         if (std::regex_match(line, m, mesa)) {
-            messages.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3] == "error", m[4]});
+            messages.push_back({number(m[2]), number(m[3]), m[4] == "error", m[5], number(m[1])});
         } else if (std::regex_match(line, m, nvidia)) {
-            messages.push_back({std::stoi(m[1]), 0, m[2] == "error", m[3]});
+            messages.push_back({number(m[2]), 0, m[3] == "error", m[4], number(m[1])});
         } else if (std::regex_match(line, m, other)) {
-            messages.push_back({std::stoi(m[2]), 0, m[1] == "ERROR", m[3]});
+            messages.push_back({number(m[3]), 0, m[1] == "ERROR", m[4], number(m[2])});
         } else if (first.empty() && line.find_first_not_of(" \t\r") != std::string::npos) {
             first = line;
         }
     }
-    if (messages.empty() && !first.empty()) messages.push_back({0, 0, true, first});
+    if (messages.empty() && !first.empty()) messages.push_back({0, 0, true, first, 0});
     return messages;
 }
 
@@ -426,7 +490,9 @@ int runShowCheck(const std::string& configPath) {
         printReport(c);
         return 1;
     }
+    if (stopRequested()) return reportStop(c);
     const StrictJson doc = parseStrictJson(text);
+    if (stopRequested()) return reportStop(c);
     if (!doc.ok) {
         // The rest of a file that is not JSON would be read as something else: stop here.
         c.inConfig(doc.errorAt, Severity::Error, doc.error);
@@ -434,17 +500,38 @@ int runShowCheck(const std::string& configPath) {
         return 1;
     }
     checkConfigDocument(doc, c.configShown, c.out);
+    if (stopRequested()) return reportStop(c);
 
     const ShaderPackLoad pack = loadShaderPack(c.baseDir);
     if (pack.invalid)
         c.report(c.shown(pack.path), JsonPos{}, Severity::Error,
                  "not a shader pack; the loose shaders are used");
-    c.config = readConfig(doc.root, c.baseDir);
+    if (pack.damaged)
+        c.report(c.shown(pack.path), JsonPos{}, Severity::Error,
+                 "damaged shader pack: " + std::to_string(pack.entriesRead) + " of the " +
+                     std::to_string(pack.entriesDeclared) +
+                     " entries it declares can be read; the rest are missing");
+    if (!pack.path.empty() && !pack.invalid) {
+        // As the player warns when it loads the pack: an edit after packing would not be seen.
+        const std::string shaders = joinPath("assets", "shaders");
+        const std::vector<std::string> newer =
+            newerShadowedFiles(shaderPack(), pack.path,
+                               {joinPath(joinPath(c.baseDir, "DemoSceneResources"), shaders),
+                                joinPath(c.baseDir, shaders)});
+        for (const std::string& file : newer)
+            c.report(c.shown(file), JsonPos{}, Severity::Warning,
+                     "newer than " + c.shown(pack.path) +
+                         ", whose copy is played instead; pack the shaders again");
+    }
+    // Each entry's problems are reported where checkEntries reads it again, with its place.
+    EntryProblems placedLater;
+    c.config = readConfig(doc.root, c.baseDir, &placedLater);
     const Node root{&doc.root, &doc.positions};
     if (c.config.scenes.empty() && c.config.entries.empty())
         c.inConfig(doc.positions.at, Severity::Error,
                    "no scenes or timeline entries: nothing plays");
     checkMusic(c, root);
+    if (stopRequested()) return reportStop(c);
     if (jsonHas(doc.root, "fallbackImage") || jsonHas(doc.root, "imagePath")) {
         const JsonPos at = positionOf(
             root, jsonHas(doc.root, "fallbackImage") ? "fallbackImage" : "imagePath", JsonPos{});
@@ -462,12 +549,13 @@ int runShowCheck(const std::string& configPath) {
     checkEntries(c, memberOf(root, "entries"));
     const Node scenes = memberOf(root, "scenes");
     if (scenes.value != nullptr && scenes.value->type == JsonType::Array) {
-        for (size_t i = 0; i < scenes.value->array.size(); ++i)
+        for (size_t i = 0; i < scenes.value->array.size() && !stopRequested(); ++i)
             checkEntries(
                 c, memberOf(Node{&scenes.value->array[i], &scenes.where->items[i]}, "entries"));
     }
-    checkTransitions(c, root);
+    if (!stopRequested()) checkTransitions(c, root);
     destroyPlayerWindow(window);
+    if (stopRequested()) return reportStop(c);
 
     printReport(c);
     for (const Diagnostic& d : c.out)

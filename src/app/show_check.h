@@ -13,12 +13,13 @@
 namespace velmora {
 
 // One message of a shader compiler's log, with its place in the source when the log names one
-// (0 when it does not).
+// (0 when it does not): the line, the column and the source string ("#line L S").
 struct CompilerMessage {
     int line = 0;
     int column = 0;
     bool error = true;
     std::string text;
+    int source = 0;
 };
 
 // The messages of a driver's compile log in the formats of the common drivers ("0:12(5): error:

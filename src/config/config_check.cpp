@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "config/config_keys.h"
 #include "config/effect_spec.h"
@@ -15,6 +16,9 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Types
+
+constexpr size_t kMaxSuggestedNameLength = 64;
+constexpr size_t kMaxSuggestionCandidates = 256;
 
 struct Checker {
     const std::string& file;
@@ -82,6 +86,9 @@ bool kindMatches(KeyKind kind, const JsonValue& value) {
     case KeyKind::Number:
     case KeyKind::Integer:
         return value.type == JsonType::Number;
+    case KeyKind::NumberTrack:
+        return value.type == JsonType::Number ||
+               (value.type == JsonType::Object && jsonHas(value, "keys"));
     case KeyKind::Bool:
         return value.type == JsonType::Bool;
     case KeyKind::String:
@@ -106,6 +113,8 @@ std::string kindPhrase(KeyKind kind) {
     switch (kind) {
     case KeyKind::Integer:
         return "a number";
+    case KeyKind::NumberTrack:
+        return "a number or a track ({\"keys\": [[t, v], ...]})";
     case KeyKind::Color:
         return "a colour ([r, g, b, a] or {\"r\", \"g\", \"b\", \"a\"})";
     case KeyKind::Effect:
@@ -147,27 +156,35 @@ bool checkKind(Checker& c, const ConfigKey& key, const JsonValue& value, JsonPos
     return false;
 }
 
+// For each member of an object, the index of the first member of the same name: one pass with a
+// table of the names seen, so an object of any size costs time in proportion to it.
+std::vector<size_t> firstOfEachName(const JsonValue& object) {
+    std::unordered_map<std::string_view, size_t> seen;
+    seen.reserve(object.object.size());
+    std::vector<size_t> first(object.object.size());
+    for (size_t i = 0; i < object.object.size(); ++i)
+        first[i] = seen.emplace(object.object[i].key, i).first->second;
+    return first;
+}
+
 // The forgiving reader keeps the first of two equal keys; a second one is always a mistake.
-void checkDuplicate(Checker& c, const JsonValue& object, size_t index, const JsonPositions& where) {
-    const std::string& key = object.object[index].key;
-    for (size_t i = 0; i < index; ++i) {
-        if (object.object[i].key == key) {
-            char text[64];
-            std::snprintf(text, sizeof text, " (line %d) is used", where.keyAt[i].line);
-            c.report(where.keyAt[index], Severity::Warning,
-                     "duplicate key \"" + key + "\"; the first one" + text);
-            return;
-        }
-    }
+void checkDuplicate(Checker& c, const JsonValue& object, size_t index, size_t first,
+                    const JsonPositions& where) {
+    if (first == index) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " (line %d) is used", where.keyAt[first].line);
+    c.report(where.keyAt[index], Severity::Warning,
+             "duplicate key \"" + object.object[index].key + "\"; the first one" + text);
 }
 
 // Every member of a plain object against one section. Members of the wrong kind are reported;
 // the caller descends into the ones it knows.
 void checkSection(Checker& c, const JsonValue& object, const JsonPositions& where,
                   const KeySection& section, const std::string& context) {
+    const std::vector<size_t> first = firstOfEachName(object);
     for (size_t i = 0; i < object.object.size(); ++i) {
         const JsonMember& member = object.object[i];
-        checkDuplicate(c, object, i, where);
+        checkDuplicate(c, object, i, first[i], where);
         const ConfigKey* key = findKey(section, member.key);
         if (key == nullptr) {
             c.report(where.keyAt[i], Severity::Warning,
@@ -236,10 +253,11 @@ void checkParams(Checker& c, const std::string& type, const JsonValue& params,
     if (params.type != JsonType::Object) return;
     const KeySection& common = keySection(SectionId::CommonParams);
     const KeySection* own = builtinParamsFor(type);
+    const std::vector<size_t> first = firstOfEachName(params);
     for (size_t i = 0; i < params.object.size(); ++i) {
         const JsonMember& m = params.object[i];
         const JsonPositions& at = where.items[i];
-        checkDuplicate(c, params, i, where);
+        checkDuplicate(c, params, i, first[i], where);
         if (const ConfigKey* key = findKey(common, m.key)) {
             if (!checkKind(c, *key, m.value, at.at)) continue;
             // A child's paths are handed on as written (see the README's composites).
@@ -300,6 +318,7 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
     if (entries.value == nullptr || entries.value->type != JsonType::Array) return;
 
     std::vector<SceneSpan> scenes;
+    std::unordered_map<std::string, size_t> sceneIndex; // one look-up per entry, however many
     for (size_t i = 0; i < entries.value->array.size(); ++i) {
         const JsonValue& entry = entries.value->array[i];
         const JsonPositions& at = entries.where->items[i];
@@ -314,12 +333,9 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
         }
         const std::string scene = jsonString(jsonGet(entry, "scene"), "");
         if (scene.empty()) continue;
-        auto span = std::find_if(scenes.begin(), scenes.end(),
-                                 [&](const SceneSpan& s) { return s.name == scene; });
-        if (span == scenes.end()) {
-            scenes.push_back(SceneSpan{scene, start, start + duration, false, at.at});
-            span = scenes.end() - 1;
-        }
+        const auto found = sceneIndex.emplace(scene, scenes.size());
+        if (found.second) scenes.push_back(SceneSpan{scene, start, start + duration, false, at.at});
+        SceneSpan* span = &scenes[found.first->second];
         span->start = std::min(span->start, start);
         span->end = std::max(span->end, start + duration);
         if (!(duration > 0.0f)) span->endless = true;
@@ -343,9 +359,12 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
     if (listed.value == nullptr || listed.value->type != JsonType::Object) return;
     std::vector<std::string> names;
     for (const SceneSpan& s : scenes) names.push_back(s.name);
+    // Suggestions compare with every scene: past a few hundred of them, the cost would grow with
+    // the square of the show, and nobody types among so many.
+    if (names.size() > kMaxSuggestionCandidates) names.clear();
     for (size_t i = 0; i < listed.value->object.size(); ++i) {
         const std::string& name = listed.value->object[i].key;
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        if (sceneIndex.count(name) != 0) continue;
         std::string message = "transition \"" + name + "\" names no scene";
         const std::string near = closestName(name, names);
         if (!near.empty()) message += "; did you mean \"" + near + "\"?";
@@ -365,10 +384,14 @@ std::string formatDiagnostic(const Diagnostic& d) {
 }
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    // Slips of the keyboard happen in names of a usual length; the distance costs the product of
+    // the two lengths, so longer ones are not compared at all.
+    if (name.size() > kMaxSuggestedNameLength) return std::string();
     const std::string wanted = lowered(name);
     std::string best;
     size_t bestDistance = 0;
     for (const std::string& candidate : candidates) {
+        if (candidate.size() > kMaxSuggestedNameLength) continue;
         const size_t d = editDistance(wanted, lowered(candidate));
         if (best.empty() || d < bestDistance) {
             best = candidate;

@@ -28,7 +28,8 @@ struct Diagnostic {
 std::string formatDiagnostic(const Diagnostic& diagnostic);
 
 // The candidate nearest to `name` when it is close enough to be a slip of the keyboard (letter
-// case ignored, at most a third of the letters wrong); "" otherwise.
+// case ignored, at most a third of the letters wrong); "" otherwise. Names longer than 64
+// characters are never suggested nor given suggestions.
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
 
 // Keys and kinds of the whole file, then the timeline. `doc` must have parsed (doc.ok).

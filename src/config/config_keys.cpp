@@ -68,7 +68,7 @@ const ConfigKey kTransition[] = {
 };
 
 const ConfigKey kCommonParams[] = {
-    {"alpha", K::Number, "1", "opacity of the effect"},
+    {"alpha", K::NumberTrack, "1", "opacity of the effect"},
     {"timeScale", K::Number, "1", "speed of the effect's clock"},
     {"blendMode", K::String, "\"alpha\"", "how an overlay is laid over: \"alpha\" or \"additive\""},
     {"bufferFormat", K::String, "\"rgba8\"",
@@ -110,19 +110,19 @@ const ConfigKey kChildEffect[] = {
 };
 
 const ConfigKey kTransitionParams[] = {
-    {"startDelay", K::Number, "0", "seconds before the mix starts moving"},
-    {"softness", K::Number, "", "width of the soft edge"},
-    {"bands", K::Number, "", "number of bands or curtains"},
-    {"rotation", K::Number, "", "angle of a wipe in degrees"},
-    {"rotationDeg", K::Number, "", "older name of rotation"},
-    {"blockSize", K::Number, "", "pixel block size"},
-    {"blockSizePx", K::Number, "", "older name of blockSize"},
-    {"noiseScale", K::Number, "", "size of the noise"},
-    {"noiseSpeed", K::Number, "", "speed of the noise"},
-    {"noiseThreshold", K::Number, "", "threshold of the noise"},
-    {"waveAmplitude", K::Number, "", "height of the waves"},
-    {"dotFrequency", K::Number, "", "number of dots"},
-    {"dotPower", K::Number, "", "shape of the dots"},
+    {"startDelay", K::NumberTrack, "0", "seconds before the mix starts moving"},
+    {"softness", K::NumberTrack, "", "width of the soft edge"},
+    {"bands", K::NumberTrack, "", "number of bands or curtains"},
+    {"rotation", K::NumberTrack, "", "angle of a wipe in degrees"},
+    {"rotationDeg", K::NumberTrack, "", "older name of rotation"},
+    {"blockSize", K::NumberTrack, "", "pixel block size"},
+    {"blockSizePx", K::NumberTrack, "", "older name of blockSize"},
+    {"noiseScale", K::NumberTrack, "", "size of the noise"},
+    {"noiseSpeed", K::NumberTrack, "", "speed of the noise"},
+    {"noiseThreshold", K::NumberTrack, "", "threshold of the noise"},
+    {"waveAmplitude", K::NumberTrack, "", "height of the waves"},
+    {"dotFrequency", K::NumberTrack, "", "number of dots"},
+    {"dotPower", K::NumberTrack, "", "shape of the dots"},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -361,6 +361,8 @@ const char* keyKindName(KeyKind kind) {
     switch (kind) {
     case K::Number:
         return "number";
+    case K::NumberTrack:
+        return "number or track";
     case K::Integer:
         return "integer";
     case K::Bool:

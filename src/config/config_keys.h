@@ -14,9 +14,10 @@
 namespace velmora {
 
 enum class KeyKind {
-    Number,  // any JSON number
-    Integer, // a number, truncated to a whole one
-    Bool,    // true or false (0 and 1 are not read as booleans)
+    Number,      // any JSON number
+    NumberTrack, // a number, or a track of them: {"keys": [[t, v], ...], "ease", "unit"}
+    Integer,     // a number, truncated to a whole one
+    Bool,        // true or false (0 and 1 are not read as booleans)
     String,
     Object,
     Array,
@@ -73,7 +74,8 @@ const KeySection* builtinParamsFor(const std::string& lowercaseType);
 // The key of `section` (or of the section it also takes) called `name`, or nullptr.
 const ConfigKey* findKey(const KeySection& section, const std::string& name);
 
-// "number", "integer", "boolean", "string", "object", "array", "colour", "effect object", "any".
+// "number", "number or track", "integer", "boolean", "string", "object", "array", "colour",
+// "effect object", "any".
 const char* keyKindName(KeyKind kind);
 
 } // namespace velmora

@@ -49,22 +49,34 @@ const char* entryName(const EffectSpec& spec) {
     return spec.type.empty() ? "(no id)" : spec.type.c_str();
 }
 
+// Prints the line, or hands it to the caller's list.
+void reportProblem(EntryProblems* problems, const char* key, bool error, const std::string& line) {
+    if (problems != nullptr)
+        problems->push_back(EntryProblem{key, error, line});
+    else
+        std::printf("%s\n", line.c_str());
+}
+
 // A time of the entry; one that is no usable time counts as missing, with one warning.
-float readTime(const JsonValue& entry, const char* key, float fallback, const EffectSpec& spec) {
+float readTime(const JsonValue& entry, const char* key, float fallback, const EffectSpec& spec,
+               EntryProblems* problems) {
     const JsonValue& value = jsonGet(entry, key);
     const float time = jsonFloat(value, fallback);
     if (isUsableTime(time)) return time;
-    std::printf("  [WARN] Entry %s: \"%s\" is not a usable time (%g); read as missing\n",
-                entryName(spec), key, value.number);
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value.number);
+    reportProblem(problems, key, false,
+                  std::string("  [WARN] Entry ") + entryName(spec) + ": \"" + key +
+                      "\" is not a usable time (" + number + "); read as missing");
     return fallback;
 }
 
-// Prints the refusal of a type that is not a word; the catalogue looks nothing up for it.
-void refuseTypeThatIsNotAWord(const EffectSpec& spec) {
+// Reports the refusal of a type that is not a word; the catalogue looks nothing up for it.
+void refuseTypeThatIsNotAWord(const EffectSpec& spec, EntryProblems* problems) {
     if (isEffectTypeWord(spec.type)) return;
-    std::printf("  [ERROR] Entry %s: type \"%s\" is not a word (no path separators or \"..\"); "
-                "effect refused\n",
-                entryName(spec), spec.type.c_str());
+    reportProblem(problems, "type", true,
+                  std::string("  [ERROR] Entry ") + entryName(spec) + ": type \"" + spec.type +
+                      "\" is not a word (no path separators or \"..\"); effect refused");
 }
 
 void completeShaderPaths(EffectSpec& spec) {
@@ -75,16 +87,16 @@ void completeShaderPaths(EffectSpec& spec) {
 } // namespace
 
 EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
-                              const std::string& baseDir) {
+                              const std::string& baseDir, EntryProblems* problems) {
     EffectSpec spec;
     spec.baseDir = baseDir;
     spec.fallbackImage = config.fallbackImage;
     spec.id = jsonString(jsonGet(entry, "id"), "");
     spec.type = jsonString(jsonGet(entry, "type"), "");
     spec.scene = jsonString(jsonGet(entry, "scene"), "");
-    spec.start = readTime(entry, "start", 0.0f, spec);
-    spec.delay = readTime(entry, "delay", 0.0f, spec);
-    spec.duration = readTime(entry, "duration", 5.0f, spec);
+    spec.start = readTime(entry, "start", 0.0f, spec, problems);
+    spec.delay = readTime(entry, "delay", 0.0f, spec, problems);
+    spec.duration = readTime(entry, "duration", 5.0f, spec, problems);
     spec.overlay = jsonBool(jsonGet(entry, "overlay"), false);
     spec.layer = jsonInt(jsonGet(entry, "layer"), 0);
     spec.enabled = jsonBool(jsonGet(entry, "enabled"), true);
@@ -103,12 +115,13 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
         }
         spec.imagePath = spec.channels[0];
     }
-    refuseTypeThatIsNotAWord(spec);
+    refuseTypeThatIsNotAWord(spec, problems);
     completeShaderPaths(spec);
     return spec;
 }
 
-EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix) {
+EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix,
+                           EntryProblems* problems) {
     EffectSpec spec;
     spec.baseDir = parent.baseDir;
     spec.fallbackImage = parent.fallbackImage;
@@ -133,7 +146,7 @@ EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, con
         }
         spec.imagePath = spec.channels[0];
     }
-    refuseTypeThatIsNotAWord(spec);
+    refuseTypeThatIsNotAWord(spec, problems);
     completeShaderPaths(spec);
     return spec;
 }

@@ -58,12 +58,24 @@ extern const std::array<std::vector<const char*>, 4> channelAliases;
 constexpr float kMaxTimeSeconds = 1.0e6f;
 bool isUsableTime(float seconds);
 
-// Reads one entry of "entries" (or of a scene). A time that is not usable prints
+// A problem found while reading an entry: the member it is about ("start", "type", ...), whether
+// it is an error (the effect is refused) or a warning, and the line the player prints for it.
+struct EntryProblem {
+    std::string key;
+    bool error = false;
+    std::string line; // without the newline
+};
+using EntryProblems = std::vector<EntryProblem>;
+
+// Reads one entry of "entries" (or of a scene). A time that is not usable is a warning,
 // "  [WARN] Entry <id>: \"<key>\" is not a usable time (<value>); read as missing"; a type that
-// is not a word (isEffectTypeWord) prints an "  [ERROR] Entry <id>: type ..." line and finds no
-// shaders. deriveChildSpec applies the same type rule to a composite's children.
+// is not a word (isEffectTypeWord) an error, "  [ERROR] Entry <id>: type ...", and finds no
+// shaders. deriveChildSpec applies the same type rule to a composite's children. The lines are
+// printed, or appended to `problems` when it is given (the preflight check reports them in its
+// own form).
 EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
-                              const std::string& baseDir);
-EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix);
+                              const std::string& baseDir, EntryProblems* problems = nullptr);
+EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix,
+                           EntryProblems* problems = nullptr);
 
 } // namespace velmora

@@ -52,16 +52,17 @@ void readFallbackImage(const JsonValue& root, PlayerConfig& config, const std::s
 }
 
 std::vector<TimelineEntry> readEnabledEntries(const JsonValue& list, const PlayerConfig& config,
-                                              const std::string& baseDir) {
+                                              const std::string& baseDir, EntryProblems* problems) {
     std::vector<TimelineEntry> entries;
     for (const JsonValue& element : list.array) {
-        TimelineEntry entry = parseTimelineEntry(element, config, baseDir);
+        TimelineEntry entry = parseTimelineEntry(element, config, baseDir, problems);
         if (entry.enabled) entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-void readScenes(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+void readScenes(const JsonValue& root, PlayerConfig& config, const std::string& baseDir,
+                EntryProblems* problems) {
     const JsonValue& scenes = jsonGet(root, "scenes");
     if (scenes.type != JsonType::Array) return;
     for (const JsonValue& element : scenes.array) {
@@ -70,7 +71,7 @@ void readScenes(const JsonValue& root, PlayerConfig& config, const std::string& 
         scene.enabled = jsonBool(jsonGet(element, "enabled"), true);
         const JsonValue& entries = jsonGet(element, "entries");
         if (entries.type == JsonType::Array) {
-            scene.entries = readEnabledEntries(entries, config, baseDir);
+            scene.entries = readEnabledEntries(entries, config, baseDir, problems);
         }
         if (scene.enabled && !scene.entries.empty()) config.scenes.push_back(std::move(scene));
     }
@@ -85,11 +86,12 @@ bool playsBefore(const TimelineEntry& a, const TimelineEntry& b) {
     return a.layer < b.layer;
 }
 
-void readTimeline(const JsonValue& root, PlayerConfig& config, const std::string& baseDir) {
+void readTimeline(const JsonValue& root, PlayerConfig& config, const std::string& baseDir,
+                  EntryProblems* problems) {
     const JsonValue& entries = jsonGet(root, "entries");
     if (entries.type != JsonType::Array) return;
     config.native = true;
-    config.entries = readEnabledEntries(entries, config, baseDir);
+    config.entries = readEnabledEntries(entries, config, baseDir, problems);
     std::sort(config.entries.begin(), config.entries.end(), playsBefore);
 }
 
@@ -116,7 +118,8 @@ std::string configBaseDir(const std::string& configPath) {
     return parentDir(configPath);
 }
 
-PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir) {
+PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir,
+                        EntryProblems* problems) {
     PlayerConfig config;
     config.native = jsonString(jsonGet(root, "schemaVersion"), "") == kNativeSchema;
     readGlobals(root, config);
@@ -125,8 +128,8 @@ PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir) {
     readAssets(root, config);
     readAudio(root, config, baseDir);
     readFallbackImage(root, config, baseDir);
-    readScenes(root, config, baseDir);
-    readTimeline(root, config, baseDir);
+    readScenes(root, config, baseDir, problems);
+    readTimeline(root, config, baseDir, problems);
     readTransitions(root, config);
     return config;
 }

@@ -61,9 +61,11 @@ PlayerConfig loadConfigText(const std::string& full, const std::string& text);
 // (so entries can find their shaders), then reads every section of the parsed description.
 PlayerConfig configFromJson(const JsonValue& root, const std::string& baseDir);
 
-// The sections of a parsed description read into the record, without logging anything and
-// without touching the shader pack (entries find their shaders in the pack loaded before).
-PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir);
+// The sections of a parsed description read into the record, without touching the shader pack
+// (entries find their shaders in the pack loaded before). The problems of every entry, enabled
+// or not, are printed as parseTimelineEntry prints them, or appended to `problems` when given.
+PlayerConfig readConfig(const JsonValue& root, const std::string& baseDir,
+                        EntryProblems* problems = nullptr);
 
 // The folder of the description, against which every relative path of the show is resolved:
 // everything before the last '/' or '\\' of its full path, "." when that is empty or absent.

@@ -98,9 +98,10 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
         }
         if (path.empty()) continue;
         if (!fileExists(path)) {
-            // A missing picture stays silent; one that is there but cannot be read is named.
             if (unreadableFileAt(path))
                 printf("  [WARN] Texture is not a readable file: %s\n", path.c_str());
+            else
+                printf("  [WARN] Picture not found: %s\n", path.c_str());
             continue;
         }
         ChannelTexture picture = loadImageTexture(path);

@@ -37,20 +37,35 @@ bool isIdentifierChar(char c) {
 }
 
 // The offset just past the line holding the #version directive; npos when there is none.
-// A directive is '#' as the first non-blank character of a line, then optional blanks.
+// A directive is '#' as the first non-blank character of a line outside a /* */ comment, then
+// optional blanks.
 size_t versionLineEnd(std::string_view text) {
+    bool inComment = false;
     size_t lineStart = 0;
     while (lineStart < text.size()) {
         size_t lineEnd = text.find('\n', lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = text.size();
         size_t i = lineStart;
         while (i < lineEnd && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (i < lineEnd && text[i] == '#') {
+        if (!inComment && i < lineEnd && text[i] == '#') {
             ++i;
             while (i < lineEnd && (text[i] == ' ' || text[i] == '\t')) ++i;
             if (text.substr(i, 7) == "version" &&
                 (i + 7 >= lineEnd || !isIdentifierChar(text[i + 7])))
                 return lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+        }
+        // Where the line leaves a block comment open or closed for the next one.
+        for (size_t k = lineStart; k + 1 < lineEnd; ++k) {
+            const std::string_view pair = text.substr(k, 2);
+            if (inComment && pair == "*/") {
+                inComment = false;
+                ++k;
+            } else if (!inComment && pair == "//") {
+                break;
+            } else if (!inComment && pair == "/*") {
+                inComment = true;
+                ++k;
+            }
         }
         lineStart = lineEnd + 1;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gpu/shader_limits.h"
 #include "gpu/uniform_cache.h"
 #include "platform/clock.h"
 #include "platform/load_times.h"
@@ -46,6 +47,11 @@ constexpr GLsizei kInfoLogSize = 2048;
 } // namespace
 
 GLuint compileShader(GLenum stage, const char* source, const std::string& label) {
+    const std::string refused = shaderLimitError(source);
+    if (!refused.empty()) {
+        printf("[SHADER ERROR] %s:\n%s\n", label.c_str(), refused.c_str());
+        return 0;
+    }
     GLuint shader = gl.glCreateShader(stage);
     if (shader == 0) return 0;
     gl.glShaderSource(shader, 1, &source, nullptr);
@@ -119,6 +125,11 @@ std::string shaderLog(GLuint shader) {
 }
 
 GLuint compileQuietly(GLenum stage, const std::string& source, bool& compiled, std::string& log) {
+    log = shaderLimitError(source);
+    if (!log.empty()) {
+        compiled = false;
+        return 0;
+    }
     GLuint shader = gl.glCreateShader(stage);
     if (shader == 0) return 0;
     const char* text = source.c_str();

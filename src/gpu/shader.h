@@ -19,7 +19,8 @@ extern const char defaultVertexSource[];
 extern const char imageFragmentSource[];
 
 // stage is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER. Returns the shader, or 0 after printing
-// "[SHADER ERROR] <label>:\n<log>\n".
+// "[SHADER ERROR] <label>:\n<log>\n". A text beyond the limits of gpu/shader_limits.h never
+// reaches the driver: the log is then the limit it breaks.
 GLuint compileShader(GLenum stage, const char* source, const std::string& label);
 
 // Returns the linked program, or 0: silently when a source is empty, otherwise after the
@@ -28,7 +29,8 @@ GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentS
                    const std::string& label);
 
 // A compile and link that hands the driver's logs back instead of printing them, for the preflight
-// check. `program` is 0 unless both stages compiled and linked; the caller releases it.
+// check; a stage beyond the limits of gpu/shader_limits.h is not compiled and its log says why.
+// `program` is 0 unless both stages compiled and linked; the caller releases it.
 struct ProgramBuild {
     GLuint program = 0;
     bool vertexCompiled = false;

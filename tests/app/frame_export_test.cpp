@@ -32,7 +32,7 @@ TEST(FrameExport, FrameFilesAreNumberedWithSixDigits) {
     EXPECT_EQ(path, "out/frame_001234.png");
 }
 
-TEST(FrameExport, ProblemLinesAreTheThreeTagsAfterTheLoadingIndent) {
+TEST(FrameExport, ProblemLinesAreEveryFailureTheLoadingReports) {
     const struct {
         const char* line;
         bool problem;
@@ -42,10 +42,32 @@ TEST(FrameExport, ProblemLinesAreTheThreeTagsAfterTheLoadingIndent) {
         {"  [SKIP] ghost (shader failed)", true},
         {"    [WARN] Vert not found:  (using default)", true},
         {"[WARN]", true},
-        {"[SHADER ERROR] solid", false},
+        {"  [WARN] Picture not found: gone.png", true},
+        {"[SHADER ERROR] solid:", true},
+        {"[LINK ERROR] solid:", true},
+        {"[TRANS] shader compile/link failed; transitions will cut.", true},
+        {"[SHADERPACK] Invalid pack: /show/shaders.pak", true},
+        {"[SHADERPACK] Damaged pack: /show/shaders.pak (read 1 of the 2 entries it declares)",
+         true},
+        {"[SHADERPACK] 12 loose shader file(s) newer than the pack are not played, the", true},
+        {"[AUDIO] File not found: a.ogg", true},
+        {"[AUDIO] Music refused: a.wav (the header says 0 channels); the show plays silently",
+         true},
+        {"[AUDIO] BASS_StreamCreateFile failed: a.ogg (err=4)", true},
+        {"[AUDIO] #music channel silent: no music in the show", true},
+        {"[KTEXT] Color font json not found: f.json", true},
+        {"[SHAPETEXT] SVG not found: logo.svg", true},
         {"[KTEXT] [ERROR] inside", false},
-        {"[AUDIO] File not found: a.ogg", false},
+        {"[KTEXT] Loaded color font: f.json (3 glyphs, 8x8, cell=8x8, lineAdvance=8.0)", false},
+        {"[TRANS] renderer ready", false},
+        {"[FONT] bitmapfont.json not found", false},
+        {"[TRANS] shader sources not found in DemoSceneResources/assets/shaders/transition", false},
+        {"[SHADERPACK] Loaded 3 shaders from /show/shaders.pak", false},
+        {"[SHADERPACK] loose shader file", false},
+        {"[AUDIO] BASS ready: a.ogg (vol=90%, startOffset=0.000s, duration=1.000s)", false},
+        {"[AUDIO] Loop seek to 0.000s", false},
         {"  [OK] solid", false},
+        {"  [OK] image", false},
         {"[WARN", false},
         {"", false},
     };

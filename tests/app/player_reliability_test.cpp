@@ -403,5 +403,33 @@ TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
     EXPECT_EQ(run.countPrefix("[PLAY]"), 0);
 }
 
+// --check stops on a signal too: what it found so far, then the signal instead of the count, so
+// that a stopped check never reads as a pass. Its show would take minutes to check to the end.
+TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
+    const std::string dir = makeTempDir("long-check");
+    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    const int entries = 50000;
+    std::string config = "{\"entries\":[{\"type\":\"red\",\"duration\":0}";
+    for (int i = 1; i < entries; ++i) config += ",{\"type\":\"red\",\"duration\":1}";
+    writeFile(dir + "/config.json", config + "]}");
+    const struct {
+        const char* signal;
+        int exitCode;
+    } cases[] = {{"INT", 130}, {"TERM", 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        PlayerRun run = runPlayerAndStop({"--check", dir + "/config.json"}, "sleep 1", c.signal);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
+        ASSERT_FALSE(run.lines.empty()) << run.joined();
+        EXPECT_EQ(run.lines.back(), std::string("[EXIT] SIG") + c.signal);
+        // Whatever was found before the stop (how much depends on the machine's speed), each at
+        // its place; nothing was counted.
+        for (size_t i = 0; i + 1 < run.lines.size(); ++i)
+            EXPECT_EQ(run.lines[i].rfind(dir + "/config.json:1:", 0), 0u) << run.lines[i];
+        EXPECT_EQ(run.indexOfPrefix("0 errors"), -1);
+        EXPECT_EQ(run.indexOfPrefix("1 errors"), -1);
+    }
+}
+
 } // namespace
 } // namespace velmora::test

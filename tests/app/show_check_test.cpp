@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "resources/shader_pack.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -139,6 +140,166 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
         {{"config.json", R"({"audio": {"path": "tone.ogg"}, "entries": [{"type": "probe"}]})"},
          {"tone.ogg", ogg}});
     EXPECT_EQ(music.lines, std::vector<std::string>{"0 errors, 0 warnings"}) << music.joined();
+}
+
+// The problems the player finds while reading a show, each found by --check too, at its place and
+// counted: tracks it leaves out, a damaged pack, entry times it reads as missing, types it refuses,
+// blends without the shaders they mix with, shared code nested past the call depth limit.
+TEST(ShowCheck, FindsWhatThePlayerFindsWhileReading) {
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(writePackBytes({{"probe/Probe.frag", kProbe}}, pack));
+    for (int i = 0; i < 4; ++i) pack[8 + i] = i == 0 ? 9 : 0; // declares 9 entries, holds 1
+    std::string deepChain = "float f0() { return 1.0; }\n";
+    for (int i = 1; i < 70; ++i)
+        deepChain +=
+            "float f" + std::to_string(i) + "() { return f" + std::to_string(i - 1) + "(); }\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> expected; // every line before the count
+        const char* count;
+    };
+    const Case cases[] = {
+        {"tracks: a number track on alpha plays; keys out of order, of mixed kinds or in beats "
+         "without a bpm are left out",
+         {{"config.json", R"({"audio": {"bpm": 0}, "entries": [
+  {"type": "probe", "params": {"alpha": {"keys": [[0, 1], [1, 0]]},
+    "uSpeed": {"keys": [[1, 0], [0, 1]]},
+    "uTint": {"keys": [[0, [1, 0, 0]], [1, 2]]}}},
+  {"type": "probe", "params": {"alpha": {"unit": "beats", "keys": [[0, 1]]}}}]})"}},
+         {"config.json:3:15: error: track \"uSpeed\" is ignored: key 1 is out of order",
+          "config.json:4:14: error: track \"uTint\" is ignored: key 1 is of another kind than key "
+          "0",
+          "config.json:5:41: error: track \"alpha\" is ignored: times in beats need a positive "
+          "\"bpm\" in the audio section"},
+         "3 errors, 0 warnings"},
+        {"a damaged shader pack",
+         {{"config.json", R"({"entries": [{"type": "probe"}]})"},
+          {"shaders.pak", std::string(pack.begin(), pack.end())}},
+         {"shaders.pak:1:1: error: damaged shader pack: 1 of the 9 entries it declares can be "
+          "read; the rest are missing"},
+         "1 errors, 0 warnings"},
+        {"times the player reads as missing and a type it refuses, enabled or not",
+         {{"config.json", R"({"entries": [
+  {"type": "probe", "start": 1e308},
+  {"type": "probe", "enabled": false, "duration": -1e99},
+  {"type": "../probe"}]})"}},
+         {"config.json:2:30: warning: Entry probe: \"start\" is not a usable time (1e+308); read "
+          "as missing",
+          "config.json:3:51: warning: Entry probe: \"duration\" is not a usable time (-1e+99); "
+          "read as missing",
+          "config.json:4:12: error: Entry ../probe: type \"../probe\" is not a word (no path "
+          "separators or \"..\"); effect refused",
+          "config.json:4:12: error: no fragment shader found for type \"../probe\"; the entry is "
+          "skipped"},
+         "2 errors, 2 warnings"},
+        {"a blend without the transition shaders it mixes with",
+         {{"config.json",
+           R"({"entries": [{"type": "blend", "params": {"source": {"type": "probe"}, "target": {"type": "probe"}}}]})"}},
+         {"config.json:1:23: error: type \"blend\" mixes through the transition shaders "
+          "(assets/shaders/transition/Transition.vert and .frag), which are missing; the entry is "
+          "skipped"},
+         "1 errors, 0 warnings"},
+        {"shared code nested past the call depth limit, at the function that passes it",
+         {{"config.json", R"({"entries": [{"type": "deep"}]})"},
+          {"assets/shaders/deep/Deep.frag",
+           "void mainImage(out vec4 c, in vec2 p) {\n    c = vec4(f69());\n}\n"},
+          {"assets/shaders/deep/common.glsl", deepChain}},
+         {"assets/shaders/deep/common.glsl:65:7: error: calls from f64 nest 65 functions deep, "
+          "more than the limit of 64 (the longest chain, from mainImage, is 71 deep)"},
+         "1 errors, 0 warnings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayerRun run = checkShow(c.files);
+        std::vector<std::string> expected = c.expected;
+        expected.push_back(c.count);
+        EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
+        EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
+    }
+}
+
+// The tracks the player leaves out are the tracks --check calls errors, one for one, in entries,
+// children of composites and scene transitions.
+TEST(ShowCheck, TracksAreJudgedByThePlayersOwnReader) {
+    const std::string dir = makeTempDir("tracks");
+    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFile(dir + "/assets/shaders/probe/Probe.frag", kProbe);
+    writeFile(dir + "/assets/shaders/transition/Transition.vert", kVertex);
+    writeFile(dir + "/assets/shaders/transition/Transition.frag", kProbe);
+    const char* const tracks[][2] = {
+        {"good", R"({"keys": [[0, 1], [1, 0]], "ease": "smooth"})"},
+        {"jump", R"({"keys": [[0, 0], [0, 1], [1, 1]]})"},
+        {"vector", R"({"keys": [[0, [1, 2]], [1, [3, 4]]]})"},
+        {"colour", R"({"keys": [[0, "#ff0000"], [2, "#00ff0080"]], "ease": "step"})"},
+        {"beats", R"({"unit": "beats", "keys": [[0, 0], [4, 1]]})"},
+        {"unsorted", R"({"keys": [[1, 0], [0, 1]]})"},
+        {"mixed", R"({"keys": [[0, 1], [1, [1, 2]]]})"},
+        {"empty", R"({"keys": []})"},
+        {"notPairs", R"({"keys": [[0]]})"},
+        {"badEase", R"({"keys": [[0, 1]], "ease": "bouncy"})"},
+        {"badUnit", R"({"keys": [[0, 1]], "unit": "frames"})"},
+        {"badValue", R"({"keys": [[0, "red"]]})"},
+        {"timeBackwards", R"({"keys": [[0, 1], [2, 2], [1, 3]]})"},
+    };
+    std::string params;
+    for (const auto& t : tracks)
+        params += std::string(params.empty() ? "" : ", ") + "\"" + t[0] + "\": " + t[1];
+    writeFile(dir + "/config.json",
+              R"({"schemaVersion": "native-runtime/v1", "audio": {"bpm": 0},
+  "globals": {"width": 16, "height": 16, "loop": false},
+  "entries": [
+    {"type": "probe", "scene": "a", "duration": 1, "params": {)" +
+                  params + R"(}},
+    {"type": "chain", "scene": "a", "duration": 1, "params": {"source": {"type": "probe",
+      "params": {)" +
+                  params + R"(}}, "postProcess": {"type": "probe"}}},
+    {"type": "probe", "scene": "b", "start": 0.5, "duration": 1}],
+  "transitions": {"a": {"type": "wipe", "params": {)" +
+                  params + "}}}}");
+    const PlayerRun check = runPlayer({"--check", "config.json"}, {}, dir);
+    const PlayerRun play = runPlayer(
+        {"--export", makeTempDir("tracks-frames"), "--frames", "1", "config.json"}, {}, dir);
+    ASSERT_EQ(play.exitCode, 0) << play.joined();
+    // "    [WARN] Param track "KEY" ignored: REASON" against "...: error: track "KEY" is ignored:
+    // REASON", in the order each reads them.
+    static const std::regex ignored(R"re(Param track "(\w+)" ignored: (.*)$)re");
+    static const std::regex reported(R"re(error: track "(\w+)" is ignored: (.*)$)re");
+    std::vector<std::string> byPlayer;
+    std::vector<std::string> byCheck;
+    std::smatch m;
+    for (const std::string& line : play.lines)
+        if (std::regex_search(line, m, ignored)) byPlayer.push_back(m[1].str() + ": " + m[2].str());
+    for (const std::string& line : check.lines)
+        if (std::regex_search(line, m, reported)) byCheck.push_back(m[1].str() + ": " + m[2].str());
+    EXPECT_EQ(byPlayer.size(), 3u * 9u) << play.joined();
+    EXPECT_EQ(byCheck, byPlayer) << check.joined();
+    // The made-up names also reach no uniform and no transition setting: those are warnings.
+    EXPECT_EQ(check.lines.back().rfind(std::to_string(byPlayer.size()) + " errors, ", 0), 0u)
+        << check.joined();
+}
+
+// A loose shader edited after packing is hidden by the pack: the player says so when it loads,
+// and --check names the file.
+TEST(ShowCheck, ALooseShaderNewerThanThePackIsNamed) {
+    const std::string dir = makeTempDir("stale-pack");
+    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFile(dir + "/config.json", R"({"entries": [{"type": "probe", "duration": 1}]})");
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(writePackBytes({{"probe/Probe.frag", kProbe}}, pack));
+    writeFile(dir + "/shaders.pak", std::string(pack.begin(), pack.end()));
+    writeFile(dir + "/assets/shaders/probe/Probe.frag", std::string(kProbe) + "// edited\n");
+    runProgram("touch", {"-d", "+1 hour", dir + "/assets/shaders/probe/Probe.frag"});
+    const PlayerRun check = runPlayer({"--check", "config.json"}, {}, dir);
+    EXPECT_EQ(check.lines,
+              (std::vector<std::string>{"assets/shaders/probe/Probe.frag:1:1: warning: newer than "
+                                        "shaders.pak, whose copy is played instead; pack the "
+                                        "shaders again",
+                                        "0 errors, 1 warnings"}));
+    const PlayerRun play = runPlayer(
+        {"--export", makeTempDir("stale-frames"), "--frames", "1", "config.json"}, {}, dir);
+    EXPECT_EQ(play.countPrefix("[SHADERPACK] 1 loose shader file(s) newer than the pack"), 1)
+        << play.joined();
 }
 
 TEST(ShowCheck, TheDefaultShowPassesClean) {

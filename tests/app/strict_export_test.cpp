@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
+#include "audio/test_track.h"
+#include "resources/shader_pack.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -59,7 +62,7 @@ TEST(StrictExport, CountsEveryProblemLineOfTheLoadingLog) {
     int problems = 0;
     for (const std::string& line : plain.lines) {
         const std::string rest = line.substr(line.find_first_not_of(' '));
-        for (const char* tag : {"[ERROR]", "[SKIP]", "[WARN]"}) {
+        for (const char* tag : {"[ERROR]", "[SKIP]", "[WARN]", "[SHADER ERROR]"}) {
             if (rest.rfind(tag, 0) == 0) ++problems;
         }
     }
@@ -67,8 +70,125 @@ TEST(StrictExport, CountsEveryProblemLineOfTheLoadingLog) {
     const PlayerRun strict =
         runPlayer({"--export", makeTempDir("strict"), "--frames", "1", "--strict", config});
     EXPECT_TRUE(strict.hasLine("[ERROR] --strict: " + std::to_string(problems) +
-                               " [ERROR]/[SKIP]/[WARN] line(s) while loading; no frame rendered"))
+                               " problem line(s) while loading; no frame rendered"))
         << strict.joined();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    runProgram("mkdir", {"-p", path.substr(0, path.find_last_of('/'))});
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const char* const kVertex = "#version 330 core\n"
+                            "layout(location = 0) in vec2 aPos;\n"
+                            "void main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+const char* const kRed = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1, 0, 0, 1); }\n";
+const char* const kBroken = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(x); }\n";
+
+// One line of each kind of loading problem, each in a show that otherwise plays clean: every one
+// stops the run before its first frame.
+TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
+    const std::string show = R"({"globals": {"width": 32, "height": 24, "loop": false}, )";
+    // A WAV whose header says it has no channels.
+    std::string noChannels = stereoWav(std::string(400, '\0'));
+    noChannels[22] = noChannels[23] = '\0';
+    const std::string red = R"({"type": "red", "duration": 1})";
+    std::string deepChain = "float f0() { return 1.0; }\n";
+    for (int i = 1; i < 2000; ++i)
+        deepChain +=
+            "float f" + std::to_string(i) + "() { return f" + std::to_string(i - 1) + "(); }\n";
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(writePackBytes({{"red/Red.frag", kRed}}, pack));
+    for (int i = 0; i < 4; ++i) pack[8 + i] = i == 0 ? 9 : 0; // declares 9 entries, holds 1
+    const struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        const char* problem; // the start of the line that reports it
+        const char* next;    // the line right after it, where the order matters; or null
+    } cases[] = {
+        {"a clean show (the control)",
+         {{"config.json", show + R"("entries": [)" + red + "]}"},
+          {"assets/shaders/transition/Transition.vert", kVertex},
+          {"assets/shaders/transition/Transition.frag", kRed}},
+         nullptr,
+         nullptr},
+        {"a BufferA pass that does not compile",
+         {{"config.json", show + R"("entries": [{"type": "fx", "duration": 1}]})"},
+          {"assets/shaders/fx/Fx.frag", kRed},
+          {"assets/shaders/fx/BufferA.frag", kBroken}},
+         "[SHADER ERROR] fx_Buf:",
+         nullptr},
+        {"a transition shader that does not compile",
+         {{"config.json",
+           show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"},
+          {"assets/shaders/transition/Transition.vert", kVertex},
+          {"assets/shaders/transition/Transition.frag", kBroken}},
+         "[SHADER ERROR] transition:",
+         nullptr},
+        {"transitions without transition shaders",
+         {{"config.json",
+           show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"}},
+         "[WARN] 1 scene transition(s) cut: no usable transition shaders",
+         nullptr},
+        {"an invalid shader pack",
+         {{"config.json", show + R"("entries": [)" + red + "]}"},
+          {"shaders.pak", "not a pack at all"}},
+         "[SHADERPACK] Invalid pack:",
+         nullptr},
+        {"a damaged shader pack that still holds every shader",
+         {{"config.json", show + R"("entries": [)" + red + "]}"},
+          {"shaders.pak", std::string(pack.begin(), pack.end())}},
+         "[SHADERPACK] Damaged pack:",
+         nullptr},
+        {"missing music",
+         {{"config.json", show + R"("audio": {"path": "none.ogg"}, "entries": [)" + red + "]}"}},
+         "[AUDIO] File not found: ",
+         nullptr},
+        {"music that does not decode",
+         {{"config.json", show + R"("audio": {"path": "noise.ogg"}, "entries": [)" + red + "]}"},
+          {"noise.ogg", std::string(4096, 'x')}},
+         "[AUDIO] BASS_StreamCreateFile failed: ",
+         nullptr},
+        {"music its header says cannot be played",
+         {{"config.json", show + R"("audio": {"path": "none.wav"}, "entries": [)" + red + "]}"},
+          {"none.wav", noChannels}},
+         "[AUDIO] Music refused: ",
+         nullptr},
+        {"a missing picture",
+         {{"config.json",
+           show +
+               R"("entries": [{"type": "image", "duration": 1, "params": {"image": "gone.png"}}]})"}},
+         "  [WARN] Picture not found: ",
+         "  [OK] image"},
+        {"shared code nested past the call depth limit",
+         {{"config.json", show + R"("entries": [{"type": "deep", "duration": 1}]})"},
+          {"assets/shaders/deep/Deep.frag",
+           "void mainImage(out vec4 c, in vec2 p) { c = vec4(f1999()); }\n"},
+          {"assets/shaders/deep/common.glsl", deepChain}},
+         "[SHADER ERROR] deep:",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = makeTempDir("strict-show");
+        writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+        writeFile(dir + "/assets/shaders/red/Red.frag", kRed);
+        for (const auto& [name, text] : c.files) writeFile(dir + "/" + name, text);
+        const std::string out = makeTempDir("strict-frames");
+        const PlayerRun run =
+            runPlayer({"--export", out, "--frames", "1", "--strict", dir + "/config.json"});
+        const bool problem = c.problem != nullptr;
+        EXPECT_EQ(run.exitCode, problem ? 1 : 0) << run.joined();
+        const int at = problem ? run.indexOfPrefix(c.problem) : -1;
+        if (problem) {
+            ASSERT_GE(at, 0) << run.joined();
+        }
+        if (c.next != nullptr) {
+            EXPECT_EQ(run.lines[at + 1], c.next) << run.joined();
+        }
+        EXPECT_EQ(run.indexOfPrefix("[ERROR] --strict: ") >= 0, problem) << run.joined();
+        EXPECT_EQ(fileExistsForTest(out + "/frame_000000.png"), !problem) << run.joined();
+    }
 }
 
 } // namespace

@@ -62,11 +62,19 @@ TEST(ConfigCheck, ReportsKeysKindsAndTimeline) {
           "is ignored",
           "show/config.json:3:41: error: \"start\" should be a number, not a string; the default 0 "
           "is used",
-          "show/config.json:3:66: error: \"alpha\" should be a number, not a string; the default 1 "
-          "is used",
+          "show/config.json:3:66: error: \"alpha\" should be a number or a track ({\"keys\": "
+          "[[t, v], ...]}), not a string; the default 1 is used",
           "show/config.json:3:82: error: \"image\" should be a string, not a number; it is ignored",
           "show/config.json:4:49: error: \"textColor\" should be a colour ([r, g, b, a] or {\"r\", "
           "\"g\", \"b\", \"a\"}), not an array; the default [1, 1, 1, 1] is used"}},
+        {"tracks where the player reads them: alpha and the mix values of a transition",
+         R"({"transitions": {"a": {"params": {"softness": {"keys": [[0, 0.1], [1, 0.3]]}}}},
+"entries": [{"type": "image", "scene": "a", "params": {"alpha": {"keys": [[0, 0], [1, 1]]}}},
+ {"type": "image", "params": {"alpha": {"key": [[0, 1]]}, "timeScale": {"keys": [[0, 1]]}}}]})",
+         {"show/config.json:3:40: error: \"alpha\" should be a number or a track ({\"keys\": "
+          "[[t, v], ...]}), not an object; the default 1 is used",
+          "show/config.json:3:72: error: \"timeScale\" should be a number, not an object; the "
+          "default 1 is used"}},
         {"duplicate keys keep the first",
          "{\"entries\": [],\n \"entries\": []}",
          {"show/config.json:2:2: warning: duplicate key \"entries\"; the first one (line 1) is "
@@ -111,6 +119,23 @@ TEST(ConfigCheck, SuggestsOnlyNamesThatAreCloseEnough) {
     EXPECT_EQ(closestName("itme", names), "iTime");
     EXPECT_EQ(closestName("uColour", names), "");
     EXPECT_EQ(closestName("x", {}), "");
+    // Names past 64 characters are no slips: never compared (the cost would be their product).
+    const std::string long64(64, 'a');
+    EXPECT_EQ(closestName(long64 + "b", {long64 + "c"}), "");
+    EXPECT_EQ(closestName(long64, {long64}), long64);
+    EXPECT_EQ(closestName("uSpeeed", {std::string(1000000, 'u'), "uSpeed"}), "uSpeed");
+}
+
+// A transition naming no scene among hundreds of scenes is still reported, without a suggestion
+// (each would be compared with every scene).
+TEST(ConfigCheck, ManyScenesStillReportATransitionThatNamesNone) {
+    std::string config = "{\"transitions\": {\"scene1x\": {}}, \"entries\": [";
+    for (int i = 0; i < 300; ++i)
+        config += std::string(i > 0 ? "," : "") + "{\"scene\": \"scene" + std::to_string(i) +
+                  "\", \"start\": " + std::to_string(i * 10) + ", \"duration\": 1}";
+    const std::vector<std::string> lines = check(config + "]}");
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "show/config.json:1:18: warning: transition \"scene1x\" names no scene"});
 }
 
 } // namespace

@@ -85,10 +85,23 @@ class ConfigSchema(unittest.TestCase):
             {"entries": [{"type": "kinetictext", "params": {"outlineGlowColor": "red"}}]},
             {"entries": [{"type": "chain", "params": {"source": {"type": "image", "parms": {}}}}]},
             {"transitions": {"intro": {"type": "fade", "params": {"sofness": 1}}}},
+            {"entries": [{"type": "image", "params": {"alpha": "0.5"}}]},
+            {"entries": [{"type": "image", "params": {"alpha": {"kees": [[0, 1]]}}}]},
+            {"entries": [{"type": "image", "params": {"alpha": {"keys": []}}}]},
+            {"entries": [{"type": "image", "params": {"alpha": {"keys": [[0, 1, 2]]}}}]},
+            {"entries": [{"type": "image",
+                          "params": {"alpha": {"keys": [[0, 1]], "ease": "bouncy"}}}]},
+            {"transitions": {"intro": {"params": {"softness": {"keys": [["a", 1]]}}}}},
         ]
         for case in cases:
             with self.subTest(case=case):
                 self.assertNotEqual(self.errors(case), [])
+        # alpha and the mix values of a transition may be tracks, as the player reads them.
+        self.assertEqual(self.errors(
+            {"entries": [{"type": "image", "params": {
+                "alpha": {"keys": [[0, 0], [1, 1]], "ease": "smooth"}}}],
+             "transitions": {"intro": {"type": "wipe", "params": {
+                 "softness": {"unit": "beats", "keys": [[0, 0.1], [4, 0.3]]}}}}}), [])
         # A shader effect's params feed its uniforms: any name goes.
         self.assertEqual(self.errors({"entries": [{"type": "plasma", "params": {"uAnything": 1}}]}),
                          [])

@@ -221,15 +221,16 @@ TEST(ShowPlayback, MissingShadersAndPicturesAreReportedAndThePlayGoesOn) {
     const std::string show = fixture("missing-resources");
     PlayerRun run = exportShow(out, show + "/config.json", {"--fps", "4"});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
-    expectLinesInOrder(run, {"  [LOAD] t=0.000s dur=1.000s scene=(none) type=solid", "  [OK] solid",
-                             "  [LOAD] t=0.000s dur=1.000s scene=(none) type=ghost",
+    expectLinesInOrder(run, {"  [LOAD] t=0.000s dur=1.000s scene=(none) type=solid",
+                             "  [WARN] Picture not found: " + show + "/assets/images/nowhere.png",
+                             "  [OK] solid", "  [LOAD] t=0.000s dur=1.000s scene=(none) type=ghost",
                              "    [ERROR] Frag not found: ", "  [SKIP] ghost (shader failed)",
                              "  [LOAD] t=0.000s dur=1.000s scene=(none) type=showchannel",
                              "  [WARN] Texture load failed: " + show + "/assets/images/broken.png",
                              "  [TEX] using fallback for showchannel channel0",
                              "  [OK] showchannel", "[EXIT] native timeline end", "[DONE]"});
-    // A picture that does not exist leaves its channel empty without a word.
-    EXPECT_EQ(run.joined().find("nowhere.png"), std::string::npos);
+    // A picture that does not exist leaves its channel empty, named once before the entry's [OK].
+    EXPECT_EQ(run.countPrefix("  [WARN] Picture not found: "), 1) << run.joined();
     EXPECT_EQ(run.errorOutput, "");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

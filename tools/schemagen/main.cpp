@@ -112,6 +112,8 @@ Out kindSchema(const std::string& section, const ConfigKey& key) {
     case KeyKind::Number:
     case KeyKind::Integer:
         return obj({{"type", str("number")}});
+    case KeyKind::NumberTrack:
+        return obj({{"anyOf", arr({obj({{"type", str("number")}}), defRef("track")})}});
     case KeyKind::Bool:
         return obj({{"type", str("boolean")}});
     case KeyKind::String:
@@ -225,6 +227,28 @@ int main() {
                                             {"g", obj({{"type", str("number")}})},
                                             {"b", obj({{"type", str("number")}})},
                                             {"a", obj({{"type", str("number")}})}})}})})}}));
+
+    // Only the shape: the order of the times and the kinds of the values are left to --check.
+    const Out enumOf[] = {arr({str("linear"), str("smooth"), str("step")}),
+                          arr({str("seconds"), str("beats")})};
+    defs.members.emplace_back(
+        "track",
+        obj({{"description", str("a value that moves: [t, v] keys in time order; v a number, "
+                                 "an array of 2 to 4 numbers or a colour string, one kind in "
+                                 "all keys")},
+             {"type", str("object")},
+             {"required", arr({str("keys")})},
+             {"properties",
+              obj({{"keys",
+                    obj({{"type", str("array")},
+                         {"minItems", raw("1")},
+                         {"items", obj({{"type", str("array")},
+                                        {"prefixItems", arr({obj({{"type", str("number")}})})},
+                                        {"minItems", raw("2")},
+                                        {"maxItems", raw("2")}})}})},
+                   {"ease", obj({{"enum", enumOf[0]}})},
+                   {"unit", obj({{"enum", enumOf[1]}})}})},
+             {"additionalProperties", raw("false")}}));
 
     Out schema = sectionSchema(keySection(SectionId::Top), true);
     schema.members.insert(schema.members.begin(),
