@@ -1,12 +1,6 @@
 #include "platform/output_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include "platform/fs.h"
 
@@ -25,12 +19,24 @@ std::string folderOf(const std::string& path) {
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    out.flush();
-    return static_cast<bool>(out);
+    FILE* in = openFile(from, "rb");
+    if (in == nullptr) return false;
+    FILE* out = openFile(to, "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        if (std::fwrite(buffer, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
 }
 
 } // namespace
@@ -41,11 +47,11 @@ bool prepareOutputDirectory(const std::string& dir) {
     for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
         const std::string prefix = dir.substr(0, pos);
         if (!prefix.empty() && !isDirectory(prefix)) {
-            if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            if (!makeDirectory(prefix)) return false;
         }
         if (pos == std::string::npos) break;
     }
-    return isDirectory(dir) && access(dir.c_str(), W_OK | X_OK) == 0;
+    return isDirectory(dir) && canWriteInto(dir);
 }
 
 std::string videoTargetProblem(const std::string& path, bool overwrite) {
@@ -61,7 +67,7 @@ std::string videoTargetProblem(const std::string& path, bool overwrite) {
     }
     const std::string folder = folderOf(path);
     if (!isDirectory(folder)) return "no folder " + folder;
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write to folder " + folder;
+    if (!canWriteInto(folder)) return "cannot write to folder " + folder;
     return "";
 }
 
@@ -69,7 +75,7 @@ std::string temporaryVideoPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(getpid()) + ".part";
+    return folder + "." + name + "." + std::to_string(processId()) + ".part";
 }
 
 bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool overwrite,
@@ -79,11 +85,10 @@ bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool ove
         error = to + " appeared during the export; use --overwrite";
         return false;
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (replaceFile(from, to, reason)) return true;
+    error = "cannot rename " + from + " to " + to + ": " + reason;
+    return false;
 }
 
 bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
@@ -106,7 +111,7 @@ bool copyDirectoryTree(const std::string& from, const std::string& to, std::stri
 }
 
 void removeFileIfPresent(const std::string& path) {
-    if (pathKind(path) == PathKind::File) std::remove(path.c_str());
+    if (pathKind(path) == PathKind::File) removeFile(path);
 }
 
 } // namespace velmora

@@ -1,7 +1,5 @@
 #include "platform/stop_request.h"
 
-#include <SDL.h>
-
 #include <csignal>
 
 namespace velmora {
@@ -10,21 +8,10 @@ namespace {
 
 volatile std::sig_atomic_t requestedSignal = 0;
 
-extern "C" void recordStopSignal(int signal) {
-    // The first request wins; a second one changes nothing.
-    if (requestedSignal == 0) requestedSignal = signal;
-}
-
 } // namespace
 
-void installStopHandlers() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    struct sigaction action {};
-    action.sa_handler = recordStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+void requestStop(int signal) {
+    if (requestedSignal == 0) requestedSignal = signal;
 }
 
 int stopSignal() {

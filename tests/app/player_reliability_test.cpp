@@ -1,15 +1,14 @@
 // The player end to end on hostile shows: times that are not usable, stop requests, and what an
 // export leaves behind, run headlessly through export mode.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "platform/output_dir.h"
 #include "resources/shader_pack.h"
 #include "support/player_process.h"
+#include "support/system.h"
 #include "support/video_probe.h"
 
 namespace velmora::test {
@@ -97,15 +96,14 @@ TEST(PlayerReliability, ADamagedPackAndTheShadersItLostAreNamed) {
 
 // Files that are there but cannot be read: each is named before the effect degrades.
 TEST(PlayerReliability, FilesThatCannotBeReadAreNamed) {
+    if (test::kWindows) GTEST_SKIP() << "named pipes and symbolic links are POSIX kinds of file";
     const std::string dir = makeTempDir("unreadable");
-    ASSERT_EQ(
-        symlink((fixture("text_setup_failures") + "/assets").c_str(), (dir + "/assets").c_str()),
-        0);
+    ASSERT_TRUE(makeSymlink(fixture("text_setup_failures") + "/assets", dir + "/assets"));
     writeFile(dir + "/empty.svg", "");
-    ASSERT_EQ(mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("loop-b.png", (dir + "/loop-a.png").c_str()), 0);
-    ASSERT_EQ(symlink("loop-a.png", (dir + "/loop-b.png").c_str()), 0);
-    ASSERT_EQ(mkdir((dir + "/folder.png").c_str(), 0700), 0);
+    ASSERT_TRUE(makeFifo(dir + "/pipe.png"));
+    ASSERT_TRUE(makeSymlink("loop-b.png", dir + "/loop-a.png"));
+    ASSERT_TRUE(makeSymlink("loop-a.png", dir + "/loop-b.png"));
+    ASSERT_TRUE(makeDirectory(dir + "/folder.png"));
     writeFile(
         dir + "/config.json",
         "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":["
@@ -173,14 +171,16 @@ TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = makeTempDir("absurd");
-        ASSERT_EQ(mkdir((dir + "/assets").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/assets/shaders").c_str(), 0700), 0);
+        ASSERT_TRUE(makeDirectory(dir + "/assets"));
+        ASSERT_TRUE(makeDirectory(dir + "/assets/shaders"));
         for (const char* folder : {"common", "solid", "transition", "Text"}) {
             const std::string from = fixture(c.assets) + "/assets/shaders/" + folder;
             if (!fileExistsForTest(from)) continue;
-            ASSERT_EQ(symlink(from.c_str(), (dir + "/assets/shaders/" + folder).c_str()), 0);
+            std::string failed;
+            ASSERT_TRUE(copyDirectoryTree(from, dir + "/assets/shaders/" + folder, failed))
+                << failed;
         }
-        ASSERT_EQ(mkdir((dir + "/assets/shaders/huge").c_str(), 0700), 0);
+        ASSERT_TRUE(makeDirectory(dir + "/assets/shaders/huge"));
         writeFile(dir + "/assets/shaders/huge/Huge.frag", bigShader);
         writeFile(dir + "/config.json",
                   "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":[" +
@@ -204,6 +204,10 @@ TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
     }
 }
 
+constexpr const char* kSignalsArePosix =
+    "stopped with POSIX signals sent from a shell; on Windows Ctrl+C, Ctrl+Break and closing the "
+    "console take their place";
+
 // Runs the player in the background, sends it `signal` once the shell condition `ready` holds
 // (tried for up to a minute; $LOG names the player's log), waits for it to end and returns its
 // exit code and output.
@@ -225,6 +229,7 @@ PlayerRun runPlayerAndStop(const std::vector<std::string>& args, const std::stri
 // Each signal stops an export before its end: the run says so, exits with the shell's code for
 // it, and keeps every frame it wrote whole.
 TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
+    if (test::kWindows) GTEST_SKIP() << kSignalsArePosix;
     const struct {
         const char* signal;
         int exitCode;
@@ -249,8 +254,9 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
 // A video export stopped by a signal ends its file properly: the video holds the frames rendered
 // before the stop, under its own name, and no temporary file is left beside it.
 TEST(PlayerReliability, AVideoExportStoppedByASignalKeepsAPlayableVideo) {
+    if (test::kWindows) GTEST_SKIP() << kSignalsArePosix;
     const std::string dir = makeTempDir("long-video");
-    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    ASSERT_TRUE(makeSymlink(fixture("two-scenes") + "/assets", dir + "/assets"));
     writeFile(dir + "/config.json",
               "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
               "{\"type\":\"red\",\"start\":0,\"duration\":600}]}");
@@ -273,6 +279,7 @@ TEST(PlayerReliability, AVideoExportStoppedByASignalKeepsAPlayableVideo) {
 
 // A windowed show stopped by a signal shuts down as on Escape, under the signal's name.
 TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
+    if (test::kWindows) GTEST_SKIP() << kSignalsArePosix;
     const std::string log = makeTempDir("windowed") + "/log.txt";
     PlayerRun run = runProgram("/bin/sh",
                                {"-c",
@@ -291,8 +298,9 @@ TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
 
 // A long load notices the request between entries instead of building the whole show first.
 TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
+    if (test::kWindows) GTEST_SKIP() << kSignalsArePosix;
     const std::string dir = makeTempDir("long-load");
-    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    ASSERT_TRUE(makeSymlink(fixture("two-scenes") + "/assets", dir + "/assets"));
     const int entries = 3000;
     std::string config = "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},"
                          "\"entries\":[";
