@@ -19,5 +19,8 @@ set_target_properties(PkgConfig::SDL2_MIXER PROPERTIES
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include PATH_SUFFIXES stb REQUIRED
     NO_CMAKE_FIND_ROOT_PATH)
 
-# The Windows headers define these as macros; the sources use them as names.
-add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+# The Windows headers define min and max as macros unless told not to, and name their
+# wide-character functions without the W with UNICODE. mingw-w64's time.h declares localtime_r
+# with _POSIX_THREAD_SAFE_FUNCTIONS.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE
+    _POSIX_THREAD_SAFE_FUNCTIONS=200112L)

@@ -3,6 +3,7 @@
 // is read back exactly. The generated test track holds a constant level per second.
 #include "audio/audio_player.h"
 #include "support/system.h"
+#include "support/temp_dir.h"
 #include "test_track.h"
 
 #include <SDL.h>
@@ -84,9 +85,8 @@ std::vector<LevelRun> trackRunsFrom(int64_t start, int scale128) {
 class AudioPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string dirTemplate = ::testing::TempDir() + "velmora-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
-        dir_ = dirTemplate;
+        dir_ = test::makeTempDir("audio");
+        ASSERT_FALSE(dir_.empty());
         track_ = dir_ + "/track.wav";
         writeFile(track_, testTrackWav(kTrackSeconds));
         output_ = dir_ + "/out.raw";
