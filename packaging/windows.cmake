@@ -1,6 +1,6 @@
 # The Windows folder: `cmake --install` lays out what the zip holds, everything beside the
 # programs, since a Windows program finds its DLLs and data next to itself:
-#   velmora-player.exe, velmora-pak.exe   (scripts/build-windows.sh adds the DLLs they need)
+#   velmora-player.exe, velmora-pak.exe   (scripts/build-windows.sh adds the DLLs they load)
 #   shows/demo, shows/demo-packed         the default show, loose and packed
 #   templates/starter                     what --new copies
 #   README.md, LICENSE, LICENSE-ASSETS, THIRD-PARTY-NOTICES, licences/ (the libraries' own)
