@@ -6,16 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/number_text.h"
+
 namespace velmora {
 
 namespace {
 
 bool parseFloatArg(const char* text, float& out) {
     if (text == nullptr || *text == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    const NumberText number = readNumber(text);
+    const double v = number.value;
+    if (number.length == 0 || text[number.length] != '\0' || number.outOfRange || !std::isfinite(v))
+        return false;
     if (std::fabs(v) > 1.0e7) return false;
     out = static_cast<float>(v);
     return true;

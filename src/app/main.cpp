@@ -1,19 +1,24 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/player.h"
 #include "app/show_check.h"
 #include "app/starter.h"
+#include "platform/console.h"
 #include "platform/output_dir.h"
 #include "platform/stop_request.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    // Line-buffered even into a pipe, so a capture of the log is complete and in order.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    prepareConsole();
     installStopHandlers();
 
-    const CommandLine cl = parseCommandLine(argc, argv);
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const CommandLine cl = parseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     switch (cl.action) {
     case CommandAction::Help:
         std::printf("%s", usageText());

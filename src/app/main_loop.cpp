@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/load_times.h"
+#include "platform/output_watch.h"
 #include "platform/stop_request.h"
 
 namespace velmora {
@@ -137,7 +138,9 @@ void stopMusic(Player& player) {
 
 bool stopForLoadingProblems(Player& player) {
     FrameExport& ex = player.exporter;
-    if (!ex.active || !ex.options.strict || ex.problemLines == 0) return false;
+    if (!ex.active || !ex.options.strict) return false;
+    syncOutputWatch();
+    if (ex.problemLines == 0) return false;
     std::printf("[ERROR] --strict: %d problem line(s) while loading; no frame rendered\n",
                 ex.problemLines);
     ex.failed = true;

@@ -12,6 +12,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
+#include "platform/dpi_awareness.h"
 #include "platform/fs.h"
 #include "platform/image_prefetch.h"
 #include "platform/load_times.h"
@@ -288,8 +289,7 @@ int runPlayer(const CommandLine& commandLine) {
         return 1;
     }
 
-    // Linux has no process-wide DPI switch; the line keeps the log's shape.
-    std::printf("[WIN] DPI awareness: default (not elevated)\n");
+    std::printf("%s", applyDpiAwareness());
     if (!fileExists(path)) {
         std::printf("[ERROR] Config not found: %s\n", path.c_str());
         return 1;

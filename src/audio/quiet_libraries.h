@@ -4,7 +4,9 @@
 // notes on a damaged MP3).
 //
 // What it does: installs a silent SDL log sink (process-wide: nothing of ours logs through
-// SDL), a silent ALSA error handler, and makes every libmpg123 decoder quiet as it is created.
+// SDL); on POSIX systems also a silent ALSA error handler, and makes every libmpg123 decoder
+// quiet as it is created (quiet_libraries_posix.cpp). On Windows SDL_mixer decodes with its
+// built-in decoders, which print nothing (quiet_libraries_win32.cpp).
 // What it does not do: touch the file descriptors, or hide anything the libraries report
 // through their return values (SDL_GetError keeps every reason).
 #pragma once

@@ -1,12 +1,11 @@
 #include "config/json.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "platform/number_text.h"
 
 namespace velmora {
 
@@ -21,13 +20,6 @@ bool isJsonSpace(char c) {
 
 void skipSpace(const char*& cursor) {
     while (isJsonSpace(*cursor)) ++cursor;
-}
-
-// Numbers always use a point as the decimal separator, whatever locale the process runs in.
-double parseNumberAt(const char* text, char** end) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (cLocale == static_cast<locale_t>(0)) return std::strtod(text, end);
-    return strtod_l(text, end, cLocale);
 }
 
 // A literal matches as a prefix; comparing byte by byte stops at the terminating NUL.
@@ -166,12 +158,12 @@ JsonValue parseValue(const char*& cursor, int depth) {
         cursor += 4;
         return value;
     }
-    char* end = nullptr;
-    double number = parseNumberAt(cursor, &end);
+    // Numbers always use a point as the decimal separator, whatever locale the process runs in.
+    const NumberText number = readNumber(cursor);
     value.type = JsonType::Number;
-    if (end != nullptr && end > cursor) {
-        value.number = number;
-        cursor = end;
+    if (number.length > 0) {
+        value.number = number.value;
+        cursor += number.length;
     }
     return value;
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/number_text.h"
+
 namespace velmora {
 
 namespace {
@@ -133,7 +135,7 @@ struct Reader {
             while (std::isdigit(static_cast<unsigned char>(peek()))) advance();
         }
         out.type = JsonType::Number;
-        out.number = std::strtod(text.substr(begin, at - begin).c_str(), nullptr);
+        out.number = readNumber(text.substr(begin, at - begin).c_str()).value;
         return true;
     }
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <GL/gl.h>
+#include "gpu/gl_api.h"
 
 namespace velmora {
 

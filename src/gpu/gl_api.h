@@ -6,8 +6,15 @@
 // Does not: create the context (platform/window.h does) or check for GL errors.
 #pragma once
 
-// gl.h declares the 1.1 functions and pulls in glext.h for the constants and the pointer types.
+// gl.h declares the 1.1 functions; glext.h has the constants and the pointer types of the later
+// ones (Mesa's gl.h includes it, Windows' stops at 1.1).
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+// Windows' gl.h brings in windows.h, whose near and far macros (from 16-bit days) would swallow
+// those words wherever GL is included.
+#undef near
+#undef far
 
 namespace velmora {
 

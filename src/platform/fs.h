@@ -1,14 +1,18 @@
 // The file system as the player sees it: what kind of entry a path names, the sorted entries of a
-// directory, the current directory, and letter-case resolution. This is the only code that makes
-// the operating system's file-system calls; everything above it works on strings.
+// directory, the current directory, letter-case resolution, and the few calls that open, make,
+// rename and delete files. This is the only code that makes the operating system's file-system
+// calls; everything above it works on strings. Each system has its own file (fs_posix.cpp,
+// fs_win32.cpp); what they share is in fs.cpp.
 //
-// Paths here use '/' only (callers convert first). Letter case: shows are authored on
-// case-insensitive file systems, so resolvePathCase finds "Assets/Shaders/X.frag" when the disk
-// holds "assets/shaders/x.frag".
-// Does not: read or write file contents, cache anything, or log.
+// Paths here use '/' (callers convert first; Windows takes it too) and are UTF-8 on every system.
+// Letter case: shows are authored on case-insensitive file systems, so resolvePathCase finds
+// "Assets/Shaders/X.frag" when the disk holds "assets/shaders/x.frag".
+// Does not: cache anything, or log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,7 +47,12 @@ FileStamp fileStamp(const std::string& path);
 // read. isDirectory follows symbolic links.
 std::vector<DirEntry> listDirectory(const std::string& dir);
 
-// The process's current directory; empty when it cannot be determined.
+// How many leading characters of path are its root: 1 for "/" on POSIX systems; on Windows 3 for
+// a drive ("C:/"), the server and share of a network path ("//server/share/"), 1 for "/" (the
+// current drive's root). 0 for a relative path.
+size_t pathRootLength(const std::string& path);
+
+// The process's current directory, with '/' separators; empty when it cannot be determined.
 std::string currentDirectory();
 
 // The folder of the running executable, ending in '/'; empty when it cannot be determined.
@@ -53,5 +62,23 @@ std::string executableDirectory();
 // that does not exist as written is replaced by the first entry of its directory, in sorted order,
 // that equals it ignoring ASCII letter case. Unchanged when some component matches nothing.
 std::string resolvePathCase(const std::string& path);
+
+// fopen for a UTF-8 path; the file is not inherited by programs the player starts.
+FILE* openFile(const std::string& path, const char* mode);
+
+// Creates one folder; true when it was made or is already there.
+bool makeDirectory(const std::string& path);
+
+// True when the process may create files in the folder.
+bool canWriteInto(const std::string& dir);
+
+// Renames `from` to `to`, replacing a file already at `to`. False, with the system's reason.
+bool replaceFile(const std::string& from, const std::string& to, std::string& reason);
+
+// Deletes a file; false when it could not.
+bool removeFile(const std::string& path);
+
+// This process's number, for names unique to the process.
+long processId();
 
 } // namespace velmora

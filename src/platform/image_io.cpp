@@ -9,6 +9,8 @@
 #define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// Paths are UTF-8 on every system; on Windows stb then opens them through the wide-character call.
+#define STBI_WINDOWS_UTF8
 #include <stb_image.h>
 
 namespace velmora {

@@ -16,7 +16,13 @@ constexpr size_t kWatchedLineStart = 48;
 using OutputLineFn = void (*)(const char* lineStart, size_t length, void* user);
 
 // Routes stdout through the watch for the rest of the run, line-buffered. False, with stdout
-// left as it was, when the system cannot make such a stream.
+// left as it was, when the system cannot make such a stream. Each system has its own file:
+// output_watch_posix.cpp, output_watch_win32.cpp.
 bool startOutputWatch(OutputLineFn onLine, void* user);
+
+// Returns once the callback has seen every line printed so far (on Windows a reader thread
+// passes the lines on; on POSIX systems they are seen as they are printed). Call before reading
+// what the callback gathered.
+void syncOutputWatch();
 
 } // namespace velmora

@@ -1,10 +1,9 @@
 #include "platform/png_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/fs.h"
 
 namespace velmora {
 
@@ -34,18 +33,15 @@ void filterRow(const unsigned char* row, size_t rowBytes, int channels, unsigned
 }
 
 bool writeAll(const std::string& path, const unsigned char* data, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool closed = close(fd) == 0;
-    if (done == size && closed) return true;
-    unlink(path.c_str());
+    // Binary mode: a text-mode stream on Windows would turn each 10 byte into 13 10.
+    FILE* file = openFile(path, "wb");
+    if (file == nullptr) return false;
+    // Unbuffered: the whole image goes out in one write.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    removeFile(path);
     return false;
 }
 

@@ -1,4 +1,5 @@
-// Stop requests from outside: SIGINT and SIGTERM. The handler only records the signal; the
+// Stop requests from outside: SIGINT and SIGTERM, and on Windows Ctrl+C (as SIGINT), Ctrl+Break
+// and closing the console (as SIGTERM). The handler only records the request; the
 // player asks between load steps, between frames and between the children of a composite, so a
 // long load or a slow frame still ends promptly and in order.
 //
@@ -7,8 +8,13 @@
 
 namespace velmora {
 
-// Installs the handlers for SIGINT and SIGTERM (before SDL starts, which then keeps its own out).
+// Installs the handlers (before SDL starts, which then keeps its own out). Each system has its
+// own file: stop_request_posix.cpp, stop_request_win32.cpp.
 void installStopHandlers();
+
+// Records a request as the handlers do: the first one wins, a second one changes nothing. Safe in
+// a signal handler.
+void requestStop(int signal);
 
 // The signal that asked the player to stop (SIGINT or SIGTERM), or 0 when none has. Callable
 // from any thread.

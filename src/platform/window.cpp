@@ -153,7 +153,7 @@ bool createPlayerWindow(int32_t width, int32_t height, bool fullscreen, PlayerWi
 
 bool createOffscreenWindow(int32_t width, int32_t height, PlayerWindow& out, std::string& error) {
     // The hint overrides SDL_VIDEODRIVER for this one start-up and is then put back.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hiddenWindowDriver(), SDL_HINT_OVERRIDE);
     int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (started != 0) {
@@ -162,7 +162,7 @@ bool createOffscreenWindow(int32_t width, int32_t height, PlayerWindow& out, std
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || strcmp(driver, "offscreen") != 0) {
+    if (driver == nullptr || strcmp(driver, hiddenWindowDriver()) != 0) {
         // The subsystem was already running on another driver.
         error = std::string("video already running on driver ") + (driver ? driver : "(none)");
         out = PlayerWindow{};

@@ -69,9 +69,15 @@ struct WindowEvent {
 bool createPlayerWindow(int32_t width, int32_t height, bool fullscreen, PlayerWindow& out,
                         std::string& error);
 
-// A hidden window on SDL's "offscreen" driver whose default framebuffer is width x height, with
-// its context current. Prints nothing. On failure returns false with the reason in `error`.
+// A hidden window whose default framebuffer is width x height, with its context current, on the
+// driver hiddenWindowDriver() names. Prints nothing. On failure returns false with the reason in
+// `error`.
 bool createOffscreenWindow(int32_t width, int32_t height, PlayerWindow& out, std::string& error);
+
+// SDL's video driver for hidden windows: "offscreen" (EGL, no display needed) on POSIX systems;
+// on Windows, where SDL's offscreen driver has no OpenGL, the system's own ("windows").
+// Each system has its own file: window_driver_posix.cpp, window_driver_win32.cpp.
+const char* hiddenWindowDriver();
 
 // Releases the context and the window, shows the cursor again when it was hidden, and shuts the
 // video subsystem down. Safe on a record that holds nothing.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 
 #include "platform/fs.h"
 #include "resources/shader_pack.h"
@@ -60,16 +60,19 @@ std::vector<uint8_t> readRegularFile(const std::string& path) {
     const std::string onDisk = diskPath(path);
     // Only regular files: a directory or a pipe would read as garbage or block.
     if (pathKind(onDisk) != PathKind::File) return bytes;
-    std::ifstream file(onDisk, std::ios::binary);
-    if (!file) return bytes;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size <= 0) return bytes;
-    file.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    file.read(reinterpret_cast<char*>(bytes.data()), size);
-    // A file that shrank while being read keeps what was there.
-    bytes.resize(static_cast<size_t>(file.gcount()));
+    FILE* file = openFile(onDisk, "rb");
+    if (file == nullptr) return bytes;
+    // Read to the end rather than trusting a size taken first: a file that shrinks or grows
+    // while being read keeps what was there.
+    size_t filled = 0;
+    for (size_t chunk = 65536;; chunk = bytes.size()) {
+        bytes.resize(filled + chunk);
+        const size_t n = std::fread(bytes.data() + filled, 1, chunk, file);
+        filled += n;
+        if (n < chunk) break;
+    }
+    std::fclose(file);
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -81,7 +84,7 @@ std::string toNativeSeparators(std::string path) {
 }
 
 bool isAbsolutePath(const std::string& path) {
-    return !path.empty() && isSeparator(path[0]);
+    return pathRootLength(toNativeSeparators(path)) > 0;
 }
 
 std::string joinPath(const std::string& base, const std::string& rel) {
@@ -99,8 +102,12 @@ std::string fullPath(const std::string& path) {
         absolute = joinPath(cwd, absolute);
     }
 
+    // The root stays as it is ("/", or a drive or network share on Windows); only what follows
+    // is normalised.
+    std::string root = absolute.substr(0, pathRootLength(absolute));
+    while (!root.empty() && root.back() == '/') root.pop_back();
     std::vector<std::string> parts;
-    size_t pos = 0;
+    size_t pos = root.size();
     while (pos <= absolute.size()) {
         size_t end = absolute.find('/', pos);
         if (end == std::string::npos) end = absolute.size();
@@ -114,9 +121,9 @@ std::string fullPath(const std::string& path) {
         parts.push_back(part);
     }
 
-    std::string result;
+    std::string result = root;
     for (const std::string& part : parts) result += "/" + part;
-    if (result.empty()) return "/";
+    if (result == root) return root + "/";
     // A trailing separator names the folder itself and is kept, as shader roots rely on it.
     if (isSeparator(path.back())) result += '/';
     return result;
@@ -126,7 +133,8 @@ std::string parentDir(const std::string& path) {
     const size_t pos = path.find_last_of("/\\");
     if (pos == std::string::npos) return ".";
     // The parent of a file at the top of the tree is the root, not the empty string.
-    if (pos == 0) return std::string(1, kPathSeparator);
+    const size_t root = pathRootLength(toNativeSeparators(path));
+    if (pos < root) return toNativeSeparators(path.substr(0, root));
     return path.substr(0, pos);
 }
 

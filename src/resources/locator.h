@@ -14,12 +14,13 @@
 
 namespace velmora {
 
-// The platform's separator: '/' here, '\\' on Windows.
+// The separator of every path the player builds: '/', which Windows takes as well.
 extern const char kPathSeparator;
 
 // Every '/' and '\\' becomes the native separator.
 std::string toNativeSeparators(std::string path);
-// True for the platform's absolute form (a leading separator here, a drive on Windows).
+// True for the system's absolute form: a leading separator; on Windows also a drive ("C:\\")
+// or a network share.
 bool isAbsolutePath(const std::string& path);
 
 std::string joinPath(const std::string& base, const std::string& rel);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/number_text.h"
+
 namespace velmora {
 
 namespace {
@@ -19,10 +21,10 @@ bool isSvgCommand(char c) {
 }
 
 double toDecimal(std::string_view token, std::string& scratch) {
-    // The token is a complete decimal on its own; copying it keeps strtod from reading on into
-    // the following bytes (a "0x" prefix, say).
+    // The token is a complete decimal on its own; copying it keeps the reader from reading on
+    // into the following bytes (a "0x" prefix, say).
     scratch.assign(token.data(), token.size());
-    return std::strtod(scratch.c_str(), nullptr);
+    return readNumber(scratch.c_str()).value;
 }
 
 char toUpper(char c) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora::test {
 namespace {
@@ -55,6 +56,8 @@ std::vector<std::string> steadyLines(const std::vector<std::string>& lines) {
 }
 
 TEST(ExportProgress, OnATerminalOneLineUpdatesInPlace) {
+    if (test::kWindows)
+        GTEST_SKIP() << "the Windows console has no status line (the progress prints as lines)";
     const std::string config = fixture("two-scenes") + "/config.json";
     const std::string frames = makeTempDir("frames");
     std::string command = VELMORA_PLAYER_PATH;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/test_track.h"
+#include "platform/fs.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -52,7 +53,7 @@ std::string toneWav(int seconds) {
 std::string writeShow(const std::string& dir, bool withMusic) {
     const std::string shaders = dir + "/assets/shaders";
     for (const std::string& folder : {dir + "/assets", shaders, shaders + "/scope"})
-        ::mkdir(folder.c_str(), 0755);
+        makeDirectory(folder);
     writeFile(shaders + "/scope/Scope.frag",
               "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
               "    float x = fragCoord.x / iResolution.x;\n"

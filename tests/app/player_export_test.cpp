@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora::test {
 namespace {
@@ -23,7 +24,10 @@ TEST(PlayerExport, StartsUpInOrderAndPlaysToTheEnd) {
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(run.errorOutput, "");
 
-    const char* ordered[] = {"[WIN] DPI awareness: default (not elevated)",
+    // Windows says which of its three DPI settings it took, which depends on its version.
+    const char* dpiLine =
+        test::kWindows ? "[WIN] DPI awareness: " : "[WIN] DPI awareness: default (not elevated)";
+    const char* ordered[] = {dpiLine,
                              "=== Velmora DemoScene - Native Player ===",
                              "[LOAD] ",
                              "[CONFIG] baseDir = ",

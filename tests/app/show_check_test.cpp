@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "platform/output_dir.h"
 #include "resources/shader_pack.h"
 #include "support/player_process.h"
 
@@ -25,7 +26,7 @@ const char* const kProbe = "#version 330 core\n"
 
 void writeFile(const std::string& path, const std::string& text) {
     const size_t slash = path.find_last_of('/');
-    runProgram("mkdir", {"-p", path.substr(0, slash)});
+    prepareOutputDirectory(path.substr(0, slash));
     std::ofstream(path, std::ios::binary) << text;
 }
 

@@ -8,7 +8,9 @@
 
 #include "audio/test_track.h"
 #include "platform/image_io.h"
+#include "platform/output_dir.h"
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora::test {
 namespace {
@@ -47,8 +49,10 @@ void writeSolidPng(const std::string& path, Rgb colour) {
 }
 
 TEST(ShowWatch, RebuildsWhatChangedWhileItPlaysAndKeepsTheTime) {
+    if (test::kWindows) GTEST_SKIP() << "the edits are made by a POSIX shell script while it plays";
     const std::string dir = makeTempDir("watch");
-    runProgram("mkdir", {"-p", dir + "/assets/shaders/probe", dir + "/edits"});
+    prepareOutputDirectory(dir + "/assets/shaders/probe");
+    prepareOutputDirectory(dir + "/edits");
     writeText(dir + "/assets/shaders/probe/Probe.frag", kSampler);
     writeText(dir + "/config.json", kConfig);
     writeSolidPng(dir + "/pic.png", {200, 0, 0});

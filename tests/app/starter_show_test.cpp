@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -169,7 +171,10 @@ TEST(StarterShow, EditsHiddenByItsPackAreReported) {
     const std::string shader = dir + "/assets/shaders/first/First.frag";
     writeFile(shader, readWhole(shader) + "// edited\n");
     // The edit must be newer than the pack even on a file system with coarse times.
-    ASSERT_EQ(runProgram("touch", {"-d", "+1 minute", shader}).exitCode, 0);
+    std::filesystem::last_write_time(
+        std::filesystem::u8path(shader),
+        std::filesystem::last_write_time(std::filesystem::u8path(shader)) +
+            std::chrono::minutes(1));
     const PlayerRun edited = runPlayer(args);
     EXPECT_TRUE(edited.hasLine("[SHADERPACK] 1 loose shader file(s) newer than the pack are not "
                                "played, the pack's copies are; first: " +

@@ -34,7 +34,7 @@ std::string writeShow(const std::string& dir, const std::string& audio, float du
     const std::string shaders = dir + "/assets/shaders";
     for (const std::string& folder :
          {dir + "/assets", shaders, shaders + "/ramp", shaders + "/common"})
-        ::mkdir(folder.c_str(), 0755);
+        makeDirectory(folder);
     writeFile(shaders + "/common/Fullscreen.vert",
               "#version 330 core\nlayout(location=0) in vec2 aPos;\n"
               "layout(location=1) in vec2 aUV;\nout vec2 vUV;\n"
@@ -310,7 +310,7 @@ TEST(VideoExport, RefusalsWriteNothing) {
     const std::string out = makeTempDir("out");
     writeFile(out + "/taken.mp4", "an earlier video");
     const std::string folder = makeTempDir("folder") + "/folder.mkv";
-    ::mkdir(folder.c_str(), 0755);
+    makeDirectory(folder);
     struct Case {
         std::vector<std::string> args;
         std::string line;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "support/player_process.h"
 #include "test_track.h"
 
@@ -36,7 +37,7 @@ std::string writeShow(const std::string& dir, const std::string& audio, float st
     const std::string shaders = dir + "/assets/shaders";
     for (const std::string& folder :
          {dir + "/assets", shaders, shaders + "/solid", shaders + "/common"})
-        ::mkdir(folder.c_str(), 0755);
+        makeDirectory(folder);
     writeFile(shaders + "/common/Fullscreen.vert",
               "#version 330 core\nlayout(location=0) in vec2 aPos;\n"
               "layout(location=1) in vec2 aUV;\nout vec2 vUV;\n"

@@ -2,6 +2,8 @@
 // raw file (signed 16-bit, stereo, 44.1 kHz), so what the player positioned and at which level
 // is read back exactly. The generated test track holds a constant level per second.
 #include "audio/audio_player.h"
+#include "support/system.h"
+#include "support/temp_dir.h"
 #include "test_track.h"
 
 #include <SDL.h>
@@ -85,9 +87,8 @@ std::vector<LevelRun> trackRunsFrom(int64_t start, int scale128) {
 class AudioPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string dirTemplate = ::testing::TempDir() + "velmora-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
-        dir_ = dirTemplate;
+        dir_ = test::makeTempDir("audio");
+        ASSERT_FALSE(dir_.empty());
         track_ = dir_ + "/track.wav";
         writeFile(track_, testTrackWav(kTrackSeconds));
         output_ = dir_ + "/out.raw";
@@ -102,10 +103,10 @@ class AudioPlayerTest : public ::testing::Test {
     }
 
     void useDriver(const char* driver) {
-        setenv("SDL_AUDIODRIVER", driver, 1);
-        setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+        test::setEnvironment("SDL_AUDIODRIVER", driver);
+        test::setEnvironment("SDL_DISKAUDIOFILE", output_);
         // No pause between buffers: the disk device mixes as fast as it can write.
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        test::setEnvironment("SDL_DISKAUDIODELAY", "0");
     }
 
     // Opens with stdout captured; returns what open printed.
@@ -300,7 +301,7 @@ TEST_F(AudioPlayerTest, DeviceFailurePrintsInitLineWithItsCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver);
         useDriver(c.driver);
-        if (c.diskFile) setenv("SDL_DISKAUDIOFILE", c.diskFile, 1);
+        if (c.diskFile) test::setEnvironment("SDL_DISKAUDIOFILE", c.diskFile);
         bool opened = true;
         const std::string out = openCaptured(track_, 1.0f, 0.0f, &opened);
         EXPECT_FALSE(opened);
@@ -320,12 +321,12 @@ TEST_F(AudioPlayerTest, DeviceFailurePrintsInitLineWithItsCode) {
 // machine's ALSA holds, the failure (or success) must stay on stdout.
 TEST_F(AudioPlayerTest, AlsaDeviceFailureStaysOffStderr) {
     useDriver("alsa");
-    setenv("AUDIODEV", "velmora_no_such_pcm", 1);
+    test::setEnvironment("AUDIODEV", "velmora_no_such_pcm");
     ::testing::internal::CaptureStderr();
     bool opened = true;
     const std::string out = openCaptured(track_, 1.0f, 0.0f, &opened);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    unsetenv("AUDIODEV");
+    test::unsetEnvironment("AUDIODEV");
     EXPECT_EQ(err, "");
     EXPECT_FALSE(opened);
     EXPECT_EQ(out.rfind("[AUDIO] BASS_Init failed (err=", 0), 0u) << out;
@@ -353,9 +354,9 @@ TEST_F(AudioPlayerTest, SilentOutputIsPreferredUnlessADriverIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named ? c.named : "(unset)");
         if (c.named)
-            setenv("SDL_AUDIODRIVER", c.named, 1);
+            test::setEnvironment("SDL_AUDIODRIVER", c.named);
         else
-            unsetenv("SDL_AUDIODRIVER");
+            test::unsetEnvironment("SDL_AUDIODRIVER");
         preferSilentAudioOutput();
         ASSERT_TRUE(player_.open(track_, 1.0f, 0.0f));
         EXPECT_STREQ(SDL_GetCurrentAudioDriver(), c.driver);

@@ -1,13 +1,13 @@
 // A show folder made up on the fly under the test temporary directory, removed afterwards.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 
 namespace velmora {
 
@@ -15,8 +15,7 @@ struct TempShow {
     std::string dir;
 
     TempShow() {
-        std::string pattern = ::testing::TempDir() + "velmora-config-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
+        dir = test::makeTempDir("config");
         EXPECT_FALSE(dir.empty()) << "cannot create a temporary show folder";
     }
     ~TempShow() {

@@ -11,14 +11,13 @@
 #include "gpu/shader.h"
 #include "platform/image_io.h"
 #include "support/gl_test_context.h"
+#include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
 std::string makeTempDir() {
-    std::string pattern = ::testing::TempDir() + "velmora_texture_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    return test::makeTempDir("texture");
 }
 
 // A 2 x 3 picture (top row first, as files store it) with straight alpha.

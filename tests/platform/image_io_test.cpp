@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/system.h"
+#include "support/temp_dir.h"
+
 namespace velmora {
 namespace {
 
 std::string makeTempDir() {
-    std::string pattern = ::testing::TempDir() + "velmora_image_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    return test::makeTempDir("image");
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -107,9 +108,9 @@ TEST_F(ImageIoTest, RejectsWhatIsNotADecodablePicture) {
         EXPECT_EQ(image.height, 0);
     }
 
-    // Not files at all; a pipe must not block the reader.
+    // Not files at all; a pipe must not block the reader (Windows has no named pipes in folders).
     const std::string fifo = dir + "/pipe.png";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(fifo) || test::kWindows);
     for (const std::string& path : {dir + "/missing.png", dir, fifo, std::string()}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(decodeImageFile(path).pixels.empty());

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/system.h"
+
 namespace velmora {
 namespace {
 
@@ -27,8 +29,9 @@ TEST(WindowTest, OffscreenWindowHasACurrentContextOfTheAskedSize) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(guard.window.clientWidth, 96);
     EXPECT_EQ(guard.window.clientHeight, 64);
-    EXPECT_TRUE(guard.window.offscreen);
-    EXPECT_EQ(guard.window.videoDriver, "offscreen");
+    // Windows has no offscreen driver with OpenGL: a hidden window of its own driver stands in.
+    EXPECT_EQ(guard.window.offscreen, !test::kWindows);
+    EXPECT_EQ(guard.window.videoDriver, hiddenWindowDriver());
     EXPECT_FALSE(guard.window.cursorHidden);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), guard.window.glContext);
     int major = 0, profile = 0;
@@ -136,12 +139,12 @@ TEST(WindowTest, ResizeUpdatesTheClientSize) {
     EXPECT_EQ(guard.window.clientHeight, 40);
 }
 
-// The offscreen driver named in the environment, as a headless run does it: the player window
-// is made exactly as on a display, without showing anything.
+// The hidden-window driver named in the environment, as a headless run does it: the player
+// window is made exactly as on a display, without showing anything.
 TEST(WindowTest, PlayerWindowPrintsItsClientSize) {
     const char* before = getenv("SDL_VIDEODRIVER");
     const std::string saved = before ? before : "";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    test::setEnvironment("SDL_VIDEODRIVER", hiddenWindowDriver());
     for (bool fullscreen : {false, true}) {
         SCOPED_TRACE(fullscreen);
         WindowGuard guard;
@@ -152,7 +155,7 @@ TEST(WindowTest, PlayerWindowPrintsItsClientSize) {
         ASSERT_TRUE(created) << error;
         EXPECT_TRUE(guard.window.cursorHidden);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-        EXPECT_EQ(guard.window.videoDriver, "offscreen");
+        EXPECT_EQ(guard.window.videoDriver, hiddenWindowDriver());
         EXPECT_TRUE(guard.window.videoDriverRequested);
         char line[128];
         snprintf(
@@ -165,9 +168,9 @@ TEST(WindowTest, PlayerWindowPrintsItsClientSize) {
         EXPECT_EQ(guard.window.clientHeight, fullscreen ? desktop.h : 200);
     }
     if (before) {
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+        test::setEnvironment("SDL_VIDEODRIVER", saved);
     } else {
-        unsetenv("SDL_VIDEODRIVER");
+        test::unsetEnvironment("SDL_VIDEODRIVER");
     }
 }
 

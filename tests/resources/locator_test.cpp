@@ -45,7 +45,7 @@ TEST(PathHelpers, ParentDirSplitsAtTheLastSeparatorOfEitherKind) {
 }
 
 TEST(PathHelpers, FullPathIsAbsoluteAndLexicallyNormalised) {
-    const std::string cwd = std::filesystem::current_path().string();
+    const std::string cwd = std::filesystem::current_path().generic_u8string();
     struct Case {
         std::string path;
         std::string expected;
@@ -70,7 +70,6 @@ TEST(PathHelpers, FullPathIsAbsoluteAndLexicallyNormalised) {
     }
     EXPECT_TRUE(isAbsolutePath("/a"));
     EXPECT_TRUE(isAbsolutePath("\\a"));
-    EXPECT_FALSE(isAbsolutePath("C:\\a"));
     EXPECT_FALSE(isAbsolutePath("a/b"));
     EXPECT_EQ(toNativeSeparators("a\\b/c\\"), "a/b/c/");
 }

@@ -1,6 +1,4 @@
 // The pack tool, run as a separate process the way a demo maker runs it.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "resources/shader_pack.h"
 #include "resources/temp_tree.h"
+#include "support/player_process.h"
 
 namespace velmora {
 namespace {
@@ -29,25 +28,12 @@ std::string readAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string quoted(const std::string& arg) {
-    std::string result = "'";
-    for (char c : arg) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
 RunResult runPak(const TempTree& tree, const std::vector<std::string>& args) {
-    std::string command = quoted(VELMORA_PAK_TOOL);
-    for (const std::string& arg : args) command += " " + quoted(arg);
-    const std::string outPath = tree.path("tool.out");
-    const std::string errPath = tree.path("tool.err");
-    command += " >" + quoted(outPath) + " 2>" + quoted(errPath);
-    const int status = std::system(command.c_str());
+    const test::PlayerRun run = test::runProgram(VELMORA_PAK_TOOL, args, {}, tree.dir);
     RunResult result;
-    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
+    result.exitCode = run.exitCode;
+    for (const std::string& line : run.lines) result.out += line + "\n";
+    result.err = run.errorOutput;
     return result;
 }
 

@@ -2,8 +2,6 @@
 // afterwards), and shader packs laid out byte by byte.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/shader_pack.h"
+#include "support/temp_dir.h"
 
 namespace velmora {
 
@@ -21,8 +20,7 @@ struct TempTree {
     std::string dir;
 
     TempTree() {
-        std::string pattern = ::testing::TempDir() + "velmora-resources-XXXXXX";
-        if (mkdtemp(&pattern[0]) != nullptr) dir = pattern;
+        dir = test::makeTempDir("resources");
         EXPECT_FALSE(dir.empty()) << "cannot create a temporary folder";
     }
     ~TempTree() {

@@ -1,41 +1,14 @@
 #include "support/player_process.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/image_io.h"
 
 namespace velmora::test {
-
-namespace {
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-} // namespace
 
 bool PlayerRun::hasLine(const std::string& line) const {
     return indexOf(line) >= 0;
@@ -67,16 +40,6 @@ std::string PlayerRun::joined() const {
     return all;
 }
 
-std::string makeTempDir(const std::string& name) {
-    std::string base = ::testing::TempDir();
-    if (!base.empty() && base.back() != '/') base += '/';
-    std::string pattern = base + "velmora-" + name + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
 std::string fixture(const std::string& name) {
     return std::string(VELMORA_FIXTURES_DIR) + "/" + name;
 }
@@ -84,34 +47,6 @@ std::string fixture(const std::string& name) {
 PlayerRun runPlayer(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment, const std::string& workDir) {
     return runProgram(VELMORA_PLAYER_PATH, args, environment, workDir);
-}
-
-PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment, const std::string& workDir) {
-    PlayerRun run;
-    const std::string scratch = makeTempDir("run");
-    const std::string dir = workDir.empty() ? scratch : workDir;
-    const std::string outPath = scratch + "/stdout.txt";
-    const std::string errPath = scratch + "/stderr.txt";
-
-    // No display and the silent audio driver unless a test asks otherwise.
-    std::string command = "cd " + quote(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY";
-    bool audioSet = false;
-    for (const std::string& e : environment) {
-        command += " " + quote(e);
-        if (e.rfind("SDL_AUDIODRIVER=", 0) == 0) audioSet = true;
-    }
-    if (!audioSet) command += " SDL_AUDIODRIVER=dummy";
-    command += " " + quote(program);
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " </dev/null >" + quote(outPath) + " 2>" + quote(errPath);
-
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream out(readWholeFile(outPath));
-    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
-    run.errorOutput = readWholeFile(errPath);
-    return run;
 }
 
 Rgb Picture::at(int32_t x, int32_t y) const {
@@ -137,11 +72,6 @@ Picture readFrame(const std::string& dir, int index) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06d.png", index);
     return readPicture(dir + name);
-}
-
-bool fileExistsForTest(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
 }
 
 bool near(Rgb a, Rgb b, int tolerance) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace velmora::test {
 
 struct PlayerRun {
@@ -40,9 +42,6 @@ PlayerRun runPlayer(const std::vector<std::string>& args,
 PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& environment = {},
                      const std::string& workDir = "");
-
-// A fresh empty folder under the test temporary directory.
-std::string makeTempDir(const std::string& name);
 
 // The fixture show folder tests/fixtures/<name>.
 std::string fixture(const std::string& name);

@@ -7,24 +7,22 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "support/temp_dir.h"
 
 namespace velmora::test {
 
 // A new empty folder under the test temporary directory.
 inline std::string makeTempDir() {
-    std::string pattern = ::testing::TempDir() + "velmora_text_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    EXPECT_NE(dir, nullptr);
-    return dir != nullptr ? std::string(dir) : std::string();
+    const std::string dir = makeTempDir("text");
+    EXPECT_FALSE(dir.empty());
+    return dir;
 }
 
 inline void makeDir(const std::string& path) {
-    mkdir(path.c_str(), 0755);
+    makeDirectory(path);
 }
 
 inline void writeFile(const std::string& path, const std::string& text) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/fs.h"
 #include "resources/locator.h"
+#include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
@@ -147,9 +149,8 @@ TEST(ShapeTextFrame, RotationTexelSizeAndBlending) {
 class ShapeTextFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "shapetext_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = test::makeTempDir("shapetext");
+        ASSERT_FALSE(dir_.empty());
     }
 
     void write(const std::string& relative, const std::string& text) {
@@ -158,7 +159,7 @@ class ShapeTextFiles : public ::testing::Test {
         for (size_t slash; (slash = relative.find('/', start)) != std::string::npos;
              start = slash + 1) {
             path = joinPath(path, relative.substr(start, slash - start));
-            mkdir(path.c_str(), 0755);
+            makeDirectory(path);
         }
         std::ofstream(joinPath(path, relative.substr(start)), std::ios::binary) << text;
     }

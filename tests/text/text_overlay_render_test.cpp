@@ -12,6 +12,7 @@
 #include "panel_test_font.h"
 #include "resources/locator.h"
 #include "support/gl_test_context.h"
+#include "support/temp_dir.h"
 #include "text/lower_third.h"
 #include "text/shape_text.h"
 
@@ -188,9 +189,8 @@ class ShapeTextRenderTest : public OverlayRenderTest {
     void SetUp() override {
         OverlayRenderTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string pattern = ::testing::TempDir() + "shapetext_render_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::makeTempDir("shapetext_render");
+        ASSERT_FALSE(dir.empty());
     }
 
     void writeSvg(const std::string& name, const std::string& text) {

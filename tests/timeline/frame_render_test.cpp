@@ -11,6 +11,7 @@
 
 #include "gpu/shader.h"
 #include "support/gl_test_context.h"
+#include "support/temp_dir.h"
 #include "timeline/frame.h"
 #include "timeline/timeline.h"
 
@@ -96,11 +97,8 @@ std::string loaderLines(const std::string& output) {
 class TimelineRender : public test::GlTest {
   protected:
     static void SetUpTestSuite() {
-        std::string pattern = ::testing::TempDir() + "velmora_timeline_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        shaderDir = buffer.data();
+        shaderDir = test::makeTempDir("timeline");
+        ASSERT_FALSE(shaderDir.empty());
         writeFile(shaderDir + "/Fullscreen.vert", defaultVertexSource);
         writeFile(shaderDir + "/Solid.frag", kSolidFrag);
         writeFile(shaderDir + "/Echo.frag", kEchoFrag);

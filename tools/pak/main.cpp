@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/console.h"
 #include "resources/shader_pack.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ uint32_t declaredCount(const std::vector<uint8_t>& bytes) {
 // still yields the entries before the damage; the result then says it failed.
 bool loadPack(const std::string& packPath, std::vector<velmora::PackEntry>& entries) {
     std::string contents;
-    if (!readWholeFile(packPath, contents)) {
+    if (!readWholeFile(fs::u8path(packPath), contents)) {
         std::fprintf(stderr, "velmora-pak: cannot read %s\n", packPath.c_str());
         return false;
     }
@@ -123,49 +124,50 @@ bool writeEntry(const fs::path& root, const std::string& name, const std::string
     fs::path target = root;
     std::error_code error;
     for (size_t i = 0; i < parts.size(); ++i) {
-        target /= parts[i];
+        target /= fs::u8path(parts[i]);
         const fs::file_status status = fs::symlink_status(target, error);
         if (fs::is_symlink(status)) {
             std::fprintf(stderr, "velmora-pak: refusing entry \"%s\": %s is a symbolic link\n",
-                         name.c_str(), target.c_str());
+                         name.c_str(), target.u8string().c_str());
             return false;
         }
         const bool last = i + 1 == parts.size();
         if (last) break;
         if (!fs::exists(status) && !fs::create_directory(target, error) && error) {
-            std::fprintf(stderr, "velmora-pak: cannot create folder %s\n", target.c_str());
+            std::fprintf(stderr, "velmora-pak: cannot create folder %s\n",
+                         target.u8string().c_str());
             return false;
         }
         if (!fs::is_directory(fs::symlink_status(target, error))) {
             std::fprintf(stderr, "velmora-pak: cannot write entry \"%s\": %s is not a folder\n",
-                         name.c_str(), target.c_str());
+                         name.c_str(), target.u8string().c_str());
             return false;
         }
     }
     if (fs::is_directory(fs::symlink_status(target, error))) {
         std::fprintf(stderr, "velmora-pak: cannot write entry \"%s\": %s is a folder\n",
-                     name.c_str(), target.c_str());
+                     name.c_str(), target.u8string().c_str());
         return false;
     }
     std::ofstream file(target, std::ios::binary | std::ios::trunc);
     file.write(data.data(), static_cast<std::streamsize>(data.size()));
     file.close();
     if (!file) {
-        std::fprintf(stderr, "velmora-pak: cannot write %s\n", target.c_str());
+        std::fprintf(stderr, "velmora-pak: cannot write %s\n", target.u8string().c_str());
         return false;
     }
     return true;
 }
 
 int createPack(const std::string& outPath, const std::string& dirPath) {
-    const fs::path dir = dirPath;
+    const fs::path dir = fs::u8path(dirPath);
     std::error_code error;
     if (!fs::is_directory(dir, error)) {
         std::fprintf(stderr, "velmora-pak: %s is not a folder\n", dirPath.c_str());
         return kExitFailed;
     }
     // A pack written into the folder it packs must not end up inside a later pack of itself.
-    const fs::path outCanonical = fs::weakly_canonical(outPath, error);
+    const fs::path outCanonical = fs::weakly_canonical(fs::u8path(outPath), error);
 
     std::vector<std::string> names;
     fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, error);
@@ -173,7 +175,7 @@ int createPack(const std::string& outPath, const std::string& dirPath) {
         std::error_code statusError;
         if (!it->is_regular_file(statusError)) continue;
         if (fs::weakly_canonical(it->path(), statusError) == outCanonical) continue;
-        names.push_back(it->path().lexically_relative(dir).generic_string());
+        names.push_back(it->path().lexically_relative(dir).generic_u8string());
     }
     if (error) {
         std::fprintf(stderr, "velmora-pak: cannot list %s: %s\n", dirPath.c_str(),
@@ -187,8 +189,9 @@ int createPack(const std::string& outPath, const std::string& dirPath) {
     for (const std::string& name : names) {
         velmora::PackEntry entry;
         entry.name = name;
-        if (!readWholeFile(dir / name, entry.data)) {
-            std::fprintf(stderr, "velmora-pak: cannot read %s\n", (dir / name).c_str());
+        if (!readWholeFile(dir / fs::u8path(name), entry.data)) {
+            std::fprintf(stderr, "velmora-pak: cannot read %s\n",
+                         (dir / fs::u8path(name)).u8string().c_str());
             return kExitFailed;
         }
         auto [previous, inserted] = byKey.emplace(velmora::packKeyOf(name), name);
@@ -209,10 +212,10 @@ int createPack(const std::string& outPath, const std::string& dirPath) {
         return kExitFailed;
     }
     // A show has no runtime/ folder until its first pack: make it, as the README's recipe expects.
-    const fs::path outFolder = fs::path(outPath).parent_path();
+    const fs::path outFolder = fs::u8path(outPath).parent_path();
     std::error_code folderError;
     if (!outFolder.empty()) fs::create_directories(outFolder, folderError);
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(outPath), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -239,8 +242,9 @@ int extractPack(const std::string& packPath, const std::string& dirPath) {
     if (entries.empty() && !ok) return kExitFailed;
 
     std::error_code error;
-    fs::create_directories(dirPath, error);
-    if (!fs::is_directory(dirPath, error)) {
+    const fs::path dir = fs::u8path(dirPath);
+    fs::create_directories(dir, error);
+    if (!fs::is_directory(dir, error)) {
         std::fprintf(stderr, "velmora-pak: cannot create folder %s\n", dirPath.c_str());
         return kExitFailed;
     }
@@ -252,7 +256,7 @@ int extractPack(const std::string& packPath, const std::string& dirPath) {
             ok = false;
             continue;
         }
-        if (!writeEntry(dirPath, entry.name, entry.data)) {
+        if (!writeEntry(dir, entry.name, entry.data)) {
             ok = false;
             continue;
         }
@@ -265,7 +269,10 @@ int extractPack(const std::string& packPath, const std::string& dirPath) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    velmora::prepareConsole();
+    // UTF-8 on every system; paths become fs::path through u8path for the same reason.
+    const std::vector<std::string> all = velmora::commandLineArguments(argc, argv);
+    const std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
         printUsage(stdout);
         return kExitOk;

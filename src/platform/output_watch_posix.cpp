@@ -71,4 +71,6 @@ bool startOutputWatch(OutputLineFn onLine, void* user) {
     return true;
 }
 
+void syncOutputWatch() {}
+
 } // namespace velmora

@@ -1,0 +1,139 @@
+#include "support/player_process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "platform/win32_text.h"
+
+namespace velmora::test {
+
+namespace {
+
+// One argument as CreateProcess's command line needs it, so the program's C runtime splits the
+// line back into the same arguments.
+std::wstring quoteArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring out = L"\"";
+    for (auto it = argument.begin();; ++it) {
+        size_t backslashes = 0;
+        while (it != argument.end() && *it == L'\\') {
+            ++it;
+            ++backslashes;
+        }
+        if (it == argument.end()) {
+            out.append(backslashes * 2, L'\\');
+            break;
+        }
+        out.append(*it == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        out.push_back(*it);
+    }
+    return out + L"\"";
+}
+
+std::wstring upper(std::wstring name) {
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+    return name;
+}
+
+// This process's environment with `changes` ("NAME=value") applied, as CreateProcess takes it:
+// sorted, each entry ending in a NUL, the block in one more.
+std::wstring environmentBlock(const std::vector<std::string>& changes) {
+    std::map<std::wstring, std::wstring> entries; // upper-case name -> "Name=value"
+    wchar_t* current = GetEnvironmentStringsW();
+    for (const wchar_t* p = current; *p != L'\0'; p += wcslen(p) + 1) {
+        const std::wstring entry = p;
+        const size_t eq = entry.find(L'=', 1);
+        if (eq != std::wstring::npos) entries[upper(entry.substr(0, eq))] = entry;
+    }
+    FreeEnvironmentStringsW(current);
+    for (const std::string& change : changes) {
+        const std::wstring entry = widen(change);
+        const size_t eq = entry.find(L'=');
+        if (eq != std::wstring::npos) entries[upper(entry.substr(0, eq))] = entry;
+    }
+    std::wstring block;
+    for (const auto& e : entries) block += e.second + L'\0';
+    return block + L'\0';
+}
+
+HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string readWholeFile(const std::string& path) {
+    FILE* file = openFile(path, "rb");
+    if (file == nullptr) return std::string();
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment, const std::string& workDir) {
+    PlayerRun run;
+    const std::string scratch = makeTempDir("run");
+    const std::string dir = workDir.empty() ? scratch : workDir;
+    const std::string outPath = scratch + "/stdout.txt";
+    const std::string errPath = scratch + "/stderr.txt";
+
+    // The silent audio driver unless a test asks otherwise.
+    std::vector<std::string> changes = {"SDL_AUDIODRIVER=dummy"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    std::wstring block = environmentBlock(changes);
+
+    std::wstring commandLine = quoteArgument(widen(program));
+    for (const std::string& a : args) commandLine += L" " + quoteArgument(widen(a));
+
+    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       &block[0], widen(dir).c_str(), &startup, &process);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        run.errorOutput = "cannot start " + program + ": " + windowsErrorText(GetLastError());
+        return run;
+    }
+    std::istringstream lines(readWholeFile(outPath));
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    run.errorOutput = readWholeFile(errPath);
+    return run;
+}
+
+bool fileExistsForTest(const std::string& path) {
+    return pathKind(path) != PathKind::Missing;
+}
+
+} // namespace velmora::test
