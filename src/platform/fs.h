@@ -78,7 +78,34 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& re
 // Deletes a file; false when it could not.
 bool removeFile(const std::string& path);
 
-// This process's number, for names unique to the process.
-long processId();
+// 64 bits from the system's random generator (or, without one, from the clock and the process),
+// for names that no other run can guess.
+uint64_t randomBits();
+
+// --- Files that must not be lost or written through a link
+
+// Nothing at all is at `path`: not even a link, which a folder made in its place would replace.
+bool pathAbsent(const std::string& path);
+
+// Deletes what `path` names and, for a folder, everything in it; links are removed, never
+// followed.
+void removeTree(const std::string& path);
+
+// Creates `path` as a new empty file open for writing (a descriptor the caller closes with
+// closeDescriptor), only when nothing at all is there: a link is never followed. -1 with errno set
+// otherwise (EEXIST: the name is taken).
+int createFileExclusively(const std::string& path);
+
+// Renames without ever replacing `to`. False with errno set (EEXIST: `to` is there).
+bool renameNoReplace(const std::string& from, const std::string& to);
+
+// A descriptor from createFileExclusively: writes all of `size` bytes (0, or errno on failure),
+// moves to an offset as lseek does (-1 with errno on failure), tells the file's size (-1 on
+// failure), writes it through to the disk, and closes it (false when that failed).
+int writeDescriptor(int fd, const void* bytes, size_t size);
+int64_t seekDescriptor(int fd, int64_t offset, int whence);
+int64_t descriptorSize(int fd);
+bool syncDescriptor(int fd);
+bool closeDescriptor(int fd);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace velmora {
 
@@ -114,8 +116,72 @@ bool removeFile(const std::string& path) {
     return std::remove(path.c_str()) == 0;
 }
 
-long processId() {
-    return static_cast<long>(getpid());
+uint64_t randomBits() {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+    // Without the kernel's generator the name is merely hard to guess; O_EXCL keeps it safe.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
+           (static_cast<uint64_t>(now.tv_sec) << 24);
+}
+
+bool pathAbsent(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+void removeTree(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        for (const DirEntry& entry : listDirectory(path)) removeTree(path + "/" + entry.name);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+int createFileExclusively(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails just as surely on an existing name.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
+int writeDescriptor(int fd, const void* bytes, size_t size) {
+    const auto* at = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, at + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int64_t seekDescriptor(int fd, int64_t offset, int whence) {
+    return static_cast<int64_t>(lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+int64_t descriptorSize(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool syncDescriptor(int fd) {
+    return fsync(fd) == 0;
+}
+
+bool closeDescriptor(int fd) {
+    return close(fd) == 0;
 }
 
 } // namespace velmora

@@ -1,9 +1,17 @@
+// rand_s is declared only on request, before the C library's headers are first read.
+#define _CRT_RAND_S
 #include "platform/fs.h"
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/win32_text.h"
 
@@ -142,8 +150,78 @@ bool removeFile(const std::string& path) {
     return DeleteFileW(widen(path).c_str()) != 0;
 }
 
-long processId() {
-    return static_cast<long>(GetCurrentProcessId());
+uint64_t randomBits() {
+    unsigned int high = 0;
+    unsigned int low = 0;
+    if (rand_s(&high) == 0 && rand_s(&low) == 0) return (static_cast<uint64_t>(high) << 32) | low;
+    // Without the system's generator the name is merely hard to guess; the exclusive creation
+    // keeps it safe.
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+           static_cast<uint64_t>(now.QuadPart);
+}
+
+bool pathAbsent(const std::string& path) {
+    if (GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+void removeTree(const std::string& path) {
+    const std::wstring wide = widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    // A link to a folder (a reparse point) is removed itself, never entered.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        for (const DirEntry& entry : listDirectory(path)) removeTree(path + "/" + entry.name);
+        RemoveDirectoryW(wide.c_str());
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(wide.c_str());
+    } else {
+        DeleteFileW(wide.c_str());
+    }
+}
+
+int createFileExclusively(const std::string& path) {
+    // _O_EXCL is CREATE_NEW: anything already there, a link included, makes it fail.
+    return _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0)) return true;
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+    return false;
+}
+
+int writeDescriptor(int fd, const void* bytes, size_t size) {
+    const auto* at = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;) {
+        const size_t chunk = std::min<size_t>(size - done, 1u << 30);
+        const int n = _write(fd, at + done, static_cast<unsigned int>(chunk));
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int64_t seekDescriptor(int fd, int64_t offset, int whence) {
+    return _lseeki64(fd, offset, whence);
+}
+
+int64_t descriptorSize(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool syncDescriptor(int fd) {
+    return _commit(fd) == 0;
+}
+
+bool closeDescriptor(int fd) {
+    return _close(fd) == 0;
 }
 
 } // namespace velmora

@@ -1,15 +1,9 @@
 #include "platform/output_dir.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/fs.h"
 
@@ -28,9 +22,9 @@ std::string folderOf(const std::string& path) {
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* in = openFile(from, "rb");
     if (in == nullptr) return false;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
+    std::FILE* out = openFile(to, "wb");
     if (out == nullptr) {
         std::fclose(in);
         return false;
@@ -64,55 +58,15 @@ bool copyTree(const std::string& from, const std::string& to, std::string& faile
     return true;
 }
 
-// Deletes what `path` names and, for a folder, everything in it; links are removed, never
-// followed.
-void removeTree(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return;
-    if (S_ISDIR(info.st_mode)) {
-        for (const DirEntry& entry : listDirectory(path)) removeTree(path + "/" + entry.name);
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
-// Nothing at all is there: not even a link, which a folder made in its place would replace.
-bool nothingAt(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
-}
-
 // The outermost folder of `path` that does not exist yet (path itself when only it is missing);
 // empty when path exists.
 std::string firstMissingFolder(const std::string& path) {
     std::string missing;
-    for (std::string at = path; !at.empty() && at != "." && at != "/" && nothingAt(at);
+    for (std::string at = path; !at.empty() && at != "." && at != "/" && pathAbsent(at);
          at = folderOf(at)) {
         missing = at;
     }
     return missing;
-}
-
-uint64_t randomBits() {
-    uint64_t bits = 0;
-    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
-        return bits;
-    // Without the kernel's generator the name is merely hard to guess; O_EXCL keeps it safe.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
-           (static_cast<uint64_t>(now.tv_sec) << 24);
-}
-
-// Renames without ever replacing `to`; errno tells why when false (EEXIST: `to` is there).
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: a hard link fails just as surely on an existing name.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
-    return true;
 }
 
 } // namespace
@@ -123,11 +77,11 @@ bool prepareOutputDirectory(const std::string& dir) {
     for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
         const std::string prefix = dir.substr(0, pos);
         if (!prefix.empty() && !isDirectory(prefix)) {
-            if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            if (!makeDirectory(prefix)) return false;
         }
         if (pos == std::string::npos) break;
     }
-    return isDirectory(dir) && access(dir.c_str(), W_OK | X_OK) == 0;
+    return isDirectory(dir) && canWriteInto(dir);
 }
 
 std::string videoTargetProblem(const std::string& path, bool overwrite) {
@@ -143,12 +97,12 @@ std::string videoTargetProblem(const std::string& path, bool overwrite) {
     }
     const std::string folder = folderOf(path);
     if (!isDirectory(folder)) return "no folder " + folder;
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write to folder " + folder;
+    if (!canWriteInto(folder)) return "cannot write to folder " + folder;
     return "";
 }
 
 bool createExclusiveFile(const std::string& path, TemporaryFile& out, std::string& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = createFileExclusively(path);
     if (fd < 0) {
         const int why = errno;
         error = "cannot create " + path + ": " + std::strerror(why);
@@ -177,11 +131,15 @@ bool createTemporaryVideo(const std::string& path, TemporaryFile& out, std::stri
 
 bool moveVideoIntoPlace(const std::string& from, const std::string& to, bool overwrite,
                         std::string& error) {
-    const bool moved =
-        overwrite ? std::rename(from.c_str(), to.c_str()) == 0 : renameNoReplace(from, to);
-    if (moved) return true;
-    // Without --overwrite the file may have appeared while the video was rendering.
-    if (!overwrite && errno == EEXIST)
+    if (overwrite) {
+        std::string reason;
+        if (replaceFile(from, to, reason)) return true;
+        error = "cannot rename " + from + " to " + to + ": " + reason;
+        return false;
+    }
+    if (renameNoReplace(from, to)) return true;
+    // The file may have appeared while the video was rendering.
+    if (errno == EEXIST)
         error = to + " appeared during the export; use --overwrite";
     else
         error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
@@ -221,7 +179,7 @@ bool copyDirectoryTree(const std::string& from, const std::string& to, std::stri
 }
 
 void removeFileIfPresent(const std::string& path) {
-    if (pathKind(path) == PathKind::File) std::remove(path.c_str());
+    if (pathKind(path) == PathKind::File) removeFile(path);
 }
 
 } // namespace velmora

@@ -8,12 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/fs.h"
 
 namespace velmora {
 
@@ -48,23 +47,18 @@ using WrittenBytes = const uint8_t*;
 
 int writeToFile(void* opaque, WrittenBytes bytes, int size) {
     const int fd = *static_cast<const int*>(opaque);
-    for (int done = 0; done < size;) {
-        const ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
-        done += static_cast<int>(n);
-    }
-    return size;
+    const int error = writeDescriptor(fd, bytes, static_cast<size_t>(size));
+    return error == 0 ? size : AVERROR(error);
 }
 
 int64_t seekInFile(void* opaque, int64_t offset, int whence) {
     const int fd = *static_cast<const int*>(opaque);
     if (whence & AVSEEK_SIZE) {
-        struct stat info {};
-        return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+        const int64_t size = descriptorSize(fd);
+        return size >= 0 ? size : AVERROR(errno);
     }
-    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    const int64_t at = seekDescriptor(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
 }
 
 // Frees the I/O context (after writing out what it buffers) and closes the file; false when
@@ -79,7 +73,7 @@ bool closeOutput(VideoWriter& w) {
         if (w.format != nullptr) w.format->pb = nullptr;
     }
     if (w.descriptor >= 0) {
-        ok = close(w.descriptor) == 0 && ok;
+        ok = closeDescriptor(w.descriptor) && ok;
         w.descriptor = -1;
     }
     return ok;
@@ -395,7 +389,7 @@ bool finishVideo(VideoWriter& w, std::string& error) {
     avio_flush(w.output);
     if (w.output->error < 0) return fail(error, "cannot write the file", w.output->error);
     // On the disk before it is renamed over anything.
-    if (fsync(w.descriptor) != 0 || !closeOutput(w)) {
+    if (!syncDescriptor(w.descriptor) || !closeOutput(w)) {
         error = std::string("cannot write the file: ") + std::strerror(errno);
         return false;
     }
