@@ -31,10 +31,11 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> readLog(const std::string& path) {
+// The log the watched player wrote, read as a run's output.
+PlayerRun readLog(const std::string& path) {
     std::ifstream logFile(path);
-    std::vector<std::string> log;
-    for (std::string line; std::getline(logFile, line);) log.push_back(line);
+    PlayerRun log;
+    for (std::string line; std::getline(logFile, line);) log.lines.push_back(line);
     return log;
 }
 
@@ -90,38 +91,34 @@ TEST(ShowWatch, RebuildsWhatChangedWhileItPlaysAndKeepsTheTime) {
         wait $player
     )sh";
     const PlayerRun run = runProgram("sh", {"-c", script, VELMORA_PLAYER_PATH}, {}, dir);
-    const std::vector<std::string> log = readLog(dir + "/log.txt");
-    std::string all;
-    for (const std::string& line : log) all += line + "\n";
+    const PlayerRun log = readLog(dir + "/log.txt");
+    const std::string all = log.joined();
 
-    auto indexOf = [&](const std::string& prefix, size_t from) {
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
-        return -1;
-    };
     // The picture: its own line, the entry that uses it rebuilt, nothing else.
-    const int picture = indexOf("[RELOAD] pic.png changed", 0);
+    const int picture = log.indexOfPrefix("[RELOAD] pic.png changed", 0);
     ASSERT_GE(picture, 0) << all << run.joined();
-    EXPECT_EQ(log[picture + 1], "  [LOAD] t=0.000s dur=100000.000s scene=a type=probe");
-    const int rebuilt = indexOf("[RELOAD] rebuilt ", picture);
+    EXPECT_EQ(log.lines[picture + 1], "  [LOAD] t=0.000s dur=100000.000s scene=a type=probe");
+    const int rebuilt = log.indexOfPrefix("[RELOAD] rebuilt ", picture);
     ASSERT_GE(rebuilt, 0) << all;
-    EXPECT_EQ(log[rebuilt].rfind("[RELOAD] rebuilt 1 entries in ", 0), 0u) << all;
-    EXPECT_EQ(indexOf("  [OK] probe", picture), rebuilt - 1) << all;
+    EXPECT_EQ(log.lines[rebuilt].rfind("[RELOAD] rebuilt 1 entries in ", 0), 0u) << all;
+    EXPECT_EQ(log.indexOfPrefix("  [OK] probe", picture), rebuilt - 1) << all;
     // The shader, fixed and then broken: the compiler's lines as at start-up, nothing rebuilt.
-    const int shader = indexOf("[RELOAD] assets/shaders/probe/Probe.frag changed", picture);
+    const int shader =
+        log.indexOfPrefix("[RELOAD] assets/shaders/probe/Probe.frag changed", picture);
     ASSERT_GE(shader, 0) << all;
-    const int broken = indexOf("[RELOAD] assets/shaders/probe/Probe.frag changed", shader + 1);
+    const int broken =
+        log.indexOfPrefix("[RELOAD] assets/shaders/probe/Probe.frag changed", shader + 1);
     ASSERT_GE(broken, 0) << all;
-    EXPECT_GE(indexOf("[SHADER ERROR] probe:", broken), 0) << all;
-    EXPECT_GE(indexOf("[RELOAD] rebuilt 0 entries in ", broken), 0) << all;
+    EXPECT_GE(log.indexOfPrefix("[SHADER ERROR] probe:", broken), 0) << all;
+    EXPECT_GE(log.indexOfPrefix("[RELOAD] rebuilt 0 entries in ", broken), 0) << all;
     // config.json reloads the configuration and the timeline, and the time goes on.
-    const int config = indexOf("[RELOAD] config.json changed", broken);
+    const int config = log.indexOfPrefix("[RELOAD] config.json changed", broken);
     ASSERT_GE(config, 0) << all;
-    EXPECT_GE(indexOf("[TIMELINE] Visual range 0.000s -> 100001.000s", config), 0) << all;
-    EXPECT_EQ(indexOf("[SEEK]", 0), -1) << all;
-    const int play = indexOf("[PLAY] t=", config);
+    EXPECT_GE(log.indexOfPrefix("[TIMELINE] Visual range 0.000s -> 100001.000s", config), 0) << all;
+    EXPECT_EQ(log.indexOfPrefix("[SEEK]", 0), -1) << all;
+    const int play = log.indexOfPrefix("[PLAY] t=", config);
     ASSERT_GE(play, 0) << all;
-    EXPECT_GT(std::stof(log[play].substr(9)), 1.0f) << log[play];
+    EXPECT_GT(std::stof(log.lines[play].substr(9)), 1.0f) << log.lines[play];
 
     EXPECT_TRUE(near(readPicture(dir + "/snap0.png").at(16, 16), {200, 0, 0}));
     EXPECT_TRUE(near(readPicture(dir + "/snap1.png").at(16, 16), {0, 0, 200}));
@@ -187,29 +184,24 @@ TEST(ShowWatch, FollowsCommonCodeAndTheMusicAndKeepsTheShowOverAHalfWrittenConfi
         wait $player
     )sh";
     const PlayerRun run = runProgram("sh", {"-c", script, VELMORA_PLAYER_PATH}, {}, dir);
-    const std::vector<std::string> log = readLog(dir + "/log.txt");
-    std::string all;
-    for (const std::string& line : log) all += line + "\n";
-    auto indexOf = [&](const std::string& prefix, size_t from) {
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
-        return -1;
-    };
+    const PlayerRun log = readLog(dir + "/log.txt");
+    const std::string all = log.joined();
 
-    const int common = indexOf("[RELOAD] assets/shaders/probe/common.glsl changed", 0);
+    const int common = log.indexOfPrefix("[RELOAD] assets/shaders/probe/common.glsl changed", 0);
     ASSERT_GE(common, 0) << all << run.joined();
-    EXPECT_EQ(indexOf("[RELOAD] rebuilt 1 entries in ", common), indexOf("[RELOAD] rebuilt", 0))
+    EXPECT_EQ(log.indexOfPrefix("[RELOAD] rebuilt 1 entries in ", common),
+              log.indexOfPrefix("[RELOAD] rebuilt", 0))
         << all;
-    const int music = indexOf("[RELOAD] music.wav changed", common);
+    const int music = log.indexOfPrefix("[RELOAD] music.wav changed", common);
     ASSERT_GE(music, 0) << all;
-    const int cut = indexOf("[RELOAD] config.json changed", music);
+    const int cut = log.indexOfPrefix("[RELOAD] config.json changed", music);
     ASSERT_GE(cut, 0) << all;
-    EXPECT_EQ(log[cut + 1], "[RELOAD] config.json ends before its brackets close at line 4, "
-                            "column 18; keeping the show that plays")
+    EXPECT_EQ(log.lines[cut + 1], "[RELOAD] config.json ends before its brackets close at line 4, "
+                                  "column 18; keeping the show that plays")
         << all;
-    const int whole = indexOf("[RELOAD] config.json changed", cut + 1);
+    const int whole = log.indexOfPrefix("[RELOAD] config.json changed", cut + 1);
     ASSERT_GE(whole, 0) << all;
-    EXPECT_GE(indexOf("[TIMELINE] Visual range 0.000s -> 21.000s", whole), 0) << all;
+    EXPECT_GE(log.indexOfPrefix("[TIMELINE] Visual range 0.000s -> 21.000s", whole), 0) << all;
 
     const Rgb first = readPicture(dir + "/snap0.png").at(16, 16);
     EXPECT_TRUE(near(first, {204, 26, 0})) << first.r << " " << first.g << " " << first.b;
