@@ -26,8 +26,9 @@ float reloadShow(Player& p, float t) {
     const std::string text = readTextFile(configFile);
     // An editor caught half-way through a save, or a typo, must not replace the show the author
     // is looking at with what the forgiving reader makes of the rest.
-    const JsonReadEnd end = text.empty() ? JsonReadEnd{} : jsonReadEnd(text);
-    if (!end.complete) {
+    JsonReadEnd end;
+    const JsonValue root = parseJson(text, end);
+    if (!text.empty() && !end.complete) {
         std::printf("[RELOAD] %s %s at line %d, column %d; keeping the show that plays\n",
                     p.configPath.c_str(),
                     end.cutOff ? "ends before its brackets close" : "does not parse", end.line,
@@ -36,7 +37,8 @@ float reloadShow(Player& p, float t) {
     }
     // The shader pack is read once per load of the show; read it again with everything else.
     forgetShaderPack();
-    PlayerConfig next = loadConfigText(configFile, text);
+    PlayerConfig next =
+        text.empty() ? loadConfigText(configFile, text) : loadConfigDocument(configFile, root, end);
     // The loop plays one timeline; a file that has none (mid-edit, or turned into a scene list)
     // must not stop the show the author is looking at.
     if (!next.native || next.entries.empty()) {

@@ -182,7 +182,7 @@ JsonValue parseJson(const std::string& text) {
     return parseJsonValue(cursor);
 }
 
-JsonReadEnd jsonReadEnd(const std::string& text) {
+JsonValue parseJson(const std::string& text, JsonReadEnd& end) {
     // Brackets are counted outside strings only; the count alone decides "cut off", so a stray
     // closing bracket reads as a stop, not as the end of a container.
     int64_t open = 0;
@@ -203,14 +203,14 @@ JsonReadEnd jsonReadEnd(const std::string& text) {
         }
     }
     const char* cursor = text.c_str();
-    parseJsonValue(cursor);
+    JsonValue root = parseJsonValue(cursor);
     skipSpace(cursor);
     size_t stop = static_cast<size_t>(cursor - text.c_str());
 
-    JsonReadEnd end;
+    end = JsonReadEnd{};
     end.cutOff = inString || open > 0;
     end.complete = !end.cutOff && stop == text.size();
-    if (end.complete) return end;
+    if (end.complete) return root;
     if (end.cutOff) stop = text.size();
     for (size_t i = 0; i < stop; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -221,7 +221,7 @@ JsonReadEnd jsonReadEnd(const std::string& text) {
             ++end.column;
         }
     }
-    return end;
+    return root;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,9 +41,9 @@ JsonValue parseJsonValue(const char*& cursor);
 // Parses a whole document: the first complete value of the text; the rest is ignored.
 JsonValue parseJson(const std::string& text);
 
-// How far the forgiving reading of a document gets. `complete` when it takes the whole text;
-// otherwise `cutOff` tells a text that ends inside a string, object or array (a file caught
-// half-written) from one the reading stops in, and line and column (1-based, characters) say
+// How far the forgiving reading of a document gets (parseJson below). `complete` when it takes the
+// whole text; otherwise `cutOff` tells a text that ends inside a string, object or array (a file
+// caught half-written) from one the reading stops in, and line and column (1-based, characters) say
 // where: the end of the text, or the spot the reading stopped at.
 struct JsonReadEnd {
     bool complete = true;
@@ -51,7 +51,8 @@ struct JsonReadEnd {
     int32_t line = 1;
     int32_t column = 1;
 };
-JsonReadEnd jsonReadEnd(const std::string& text);
+// parseJson that also says how far its reading got, from the one pass.
+JsonValue parseJson(const std::string& text, JsonReadEnd& end);
 
 const JsonValue& jsonNull();
 const JsonValue& jsonGet(const JsonValue& value, const char* key);

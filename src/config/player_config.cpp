@@ -161,12 +161,18 @@ PlayerConfig loadConfigText(const std::string& full, const std::string& text) {
         std::printf("[ERROR] Cannot read %s\n", full.c_str());
         return PlayerConfig();
     }
-    const JsonReadEnd end = jsonReadEnd(text);
+    JsonReadEnd end;
+    const JsonValue root = parseJson(text, end);
+    return loadConfigDocument(full, root, end);
+}
+
+PlayerConfig loadConfigDocument(const std::string& full, const JsonValue& root,
+                                const JsonReadEnd& end) {
     if (end.cutOff)
         std::printf("[WARN] %s ends before its brackets close (line %d, column %d); reading what "
                     "it holds\n",
                     full.c_str(), end.line, end.column);
-    return configFromJson(parseJson(text), configBaseDir(full));
+    return configFromJson(root, configBaseDir(full));
 }
 
 std::string resolveAssetPath(const std::string& path, const PlayerConfig& config,

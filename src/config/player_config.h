@@ -56,6 +56,9 @@ struct PlayerConfig {
 PlayerConfig loadConfig(const std::string& path);
 // loadConfig on the text already read from the full path `full` (empty when it could not be read).
 PlayerConfig loadConfigText(const std::string& full, const std::string& text);
+// loadConfigText on a text already parsed (not empty): `end` is how far parseJson read it.
+PlayerConfig loadConfigDocument(const std::string& full, const JsonValue& root,
+                                const JsonReadEnd& end);
 
 // What loadConfig does once the file is read: logs baseDir, initialises the shader pack from it
 // (so entries can find their shaders), then reads every section of the parsed description.

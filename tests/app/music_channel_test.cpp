@@ -34,19 +34,7 @@ std::string toneWav(int seconds) {
         putLe16(pcm, static_cast<uint16_t>(v));
         putLe16(pcm, static_cast<uint16_t>(v));
     }
-    std::string wav = "RIFF";
-    putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
-    wav += "WAVEfmt ";
-    putLe32(wav, 16);
-    putLe16(wav, 1);
-    putLe16(wav, 2);
-    putLe32(wav, kTrackRate);
-    putLe32(wav, kTrackRate * 4);
-    putLe16(wav, 4);
-    putLe16(wav, 16);
-    wav += "data";
-    putLe32(wav, static_cast<uint32_t>(pcm.size()));
-    return wav + pcm;
+    return pcmWav(pcm);
 }
 
 // A 20-second show of one shader-toy effect reading "#music" on channel 0.

@@ -90,7 +90,7 @@ const char* const kBroken = "#version 330 core\nout vec4 c;\nvoid main() { c = v
 TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
     const std::string show = R"({"globals": {"width": 32, "height": 24, "loop": false}, )";
     // A WAV whose header says it has no channels.
-    std::string noChannels = stereoWav(std::string(400, '\0'));
+    std::string noChannels = pcmWav(std::string(400, '\0'));
     noChannels[22] = noChannels[23] = '\0';
     const std::string red = R"({"type": "red", "duration": 1})";
     std::string deepChain = "float f0() { return 1.0; }\n";

@@ -25,7 +25,7 @@ namespace {
 
 using test::kTrackRate;
 using test::putLe16;
-using test::putLe32;
+using test::pcmWav;
 using test::testTrackWav;
 using test::trackLevel;
 using test::writeFile;
@@ -193,19 +193,7 @@ TEST_F(AudioPlayerTest, MonoWavPlaysAtItsLevelOnBothSides) {
     std::string pcm;
     for (int i = 0; i < kRate; ++i)
         putLe16(pcm, static_cast<uint16_t>(i < kRate / 2 ? 5000 : -7000));
-    std::string wav = "RIFF";
-    putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
-    wav += "WAVEfmt ";
-    putLe32(wav, 16);
-    putLe16(wav, 1);
-    putLe16(wav, 1);
-    putLe32(wav, kRate);
-    putLe32(wav, kRate * 2);
-    putLe16(wav, 2);
-    putLe16(wav, 16);
-    wav += "data";
-    putLe32(wav, static_cast<uint32_t>(pcm.size()));
-    writeFile(track_, wav + pcm);
+    writeFile(track_, pcmWav(pcm, 1));
     ASSERT_TRUE(player_.open(track_, 1.0f, 0.0f));
     ASSERT_TRUE(player_.playFrom(0.0f));
     const std::vector<LevelRun> expected = {{5000, 5000, kRate / 2}, {-7000, -7000, kRate / 2}};

@@ -27,17 +27,17 @@ inline void putLe32(std::string& out, uint32_t v) {
     putLe16(out, static_cast<uint16_t>(v >> 16));
 }
 
-// A 16-bit stereo WAV file at kTrackRate around these interleaved samples.
-inline std::string stereoWav(const std::string& pcm) {
+// A 16-bit PCM WAV file at kTrackRate around these samples (interleaved when stereo).
+inline std::string pcmWav(const std::string& pcm, int channels = 2) {
     std::string wav = "RIFF";
     putLe32(wav, static_cast<uint32_t>(36 + pcm.size()));
     wav += "WAVEfmt ";
     putLe32(wav, 16);
     putLe16(wav, 1); // PCM
-    putLe16(wav, 2);
+    putLe16(wav, static_cast<uint16_t>(channels));
     putLe32(wav, kTrackRate);
-    putLe32(wav, kTrackRate * 4);
-    putLe16(wav, 4);
+    putLe32(wav, static_cast<uint32_t>(kTrackRate * 2 * channels));
+    putLe16(wav, static_cast<uint16_t>(2 * channels));
     putLe16(wav, 16);
     wav += "data";
     putLe32(wav, static_cast<uint32_t>(pcm.size()));
@@ -53,7 +53,7 @@ inline std::string testTrackWav(int seconds) {
         putLe16(pcm, static_cast<uint16_t>(level));
         putLe16(pcm, static_cast<uint16_t>(-level));
     }
-    return stereoWav(pcm);
+    return pcmWav(pcm);
 }
 
 // A sine of `hz` at `amplitude`, the same on both channels, `seconds` long.
@@ -66,7 +66,7 @@ inline std::string sineWav(int seconds, double hz, double amplitude) {
         putLe16(pcm, static_cast<uint16_t>(v));
         putLe16(pcm, static_cast<uint16_t>(v));
     }
-    return stereoWav(pcm);
+    return pcmWav(pcm);
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {

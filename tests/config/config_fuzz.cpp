@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    velmora::JsonValue root = velmora::parseJson(text);
-    velmora::jsonReadEnd(text);
+    velmora::JsonReadEnd end;
+    velmora::JsonValue root = velmora::parseJson(text, end);
     velmora::JsonValue copy = root;
     velmora::configFromJson(copy, "/velmora-fuzz-show");
     const velmora::StrictJson doc = velmora::parseStrictJson(text);

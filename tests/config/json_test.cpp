@@ -124,7 +124,8 @@ TEST(JsonReadEnd, TellsAWholeTextFromACutOffOneAndFromOneTheReadingStopsIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const JsonReadEnd end = jsonReadEnd(c.text);
+        JsonReadEnd end;
+        parseJson(c.text, end);
         EXPECT_EQ(end.complete, c.complete);
         EXPECT_EQ(end.cutOff, c.cutOff);
         if (!c.complete) {
@@ -134,7 +135,8 @@ TEST(JsonReadEnd, TellsAWholeTextFromACutOffOneAndFromOneTheReadingStopsIn) {
     }
     // Deep nesting stops the reading where the depth limit cuts it, in linear time.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const JsonReadEnd end = jsonReadEnd(deep);
+    JsonReadEnd end;
+    parseJson(deep, end);
     EXPECT_FALSE(end.complete);
     EXPECT_FALSE(end.cutOff);
     EXPECT_EQ(end.column, kJsonMaxDepth + 1);
