@@ -105,8 +105,8 @@ std::vector<int16_t> deviceSamples(const std::string& path, StopCheck stop) {
     std::vector<int16_t> pcm(music.samples.size());
     // FFmpeg makes floats of 16-bit samples as s / 32768, so a 16-bit file comes back exact. Mono
     // plays on both sides at its own level, as SDL's conversion plays it, not 3 dB under.
-    const float scale =
-        music.sourceChannels == 1 ? 32768.0f / static_cast<float>(M_SQRT1_2) : 32768.0f;
+    constexpr float kHalfSqrt2 = 0.70710678f; // FFmpeg's mono-to-stereo gain
+    const float scale = music.sourceChannels == 1 ? 32768.0f / kHalfSqrt2 : 32768.0f;
     for (size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = static_cast<int16_t>(
             std::clamp(std::lround(music.samples[i] * scale), long{-32768}, long{32767}));

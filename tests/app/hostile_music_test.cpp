@@ -1,9 +1,6 @@
 // The player end to end on music that lies in its header (a WAV that says 0 channels once
 // killed every run with SIGFPE inside SDL_mixer; one that says 1 Hz made a 3-second video take
 // gigabytes), and on stop requests that land while a long music file is decoded.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <regex>
 
@@ -19,7 +16,8 @@ namespace {
 
 // A show of one red entry with `music` (a file in the show's folder) as its music.
 std::string writeShow(const std::string& dir, const std::string& music) {
-    EXPECT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    std::filesystem::copy(fixture("two-scenes") + "/assets", dir + "/assets",
+                          std::filesystem::copy_options::recursive);
     writeFile(dir + "/config.json", "{\"globals\":{\"width\":32,\"height\":32,\"loop\":false},"
                                     "\"audio\":{\"path\":\"" +
                                         music +
@@ -98,15 +96,17 @@ TEST(HostileMusic, CheckReportsRefusedMusic) {
 TEST(HostileMusic, AStopDuringALongMusicDecodeEndsTheRun) {
     const struct {
         const char* signal;
+        StopBy stop;
         int exitCode;
         bool video;
-    } cases[] = {{"TERM", 143, true}, {"INT", 130, false}};
+    } cases[] = {{"SIGINT", StopBy::Interrupt, 130, true},
+                 {"SIGTERM", StopBy::Terminate, 143, false}};
     for (const auto& c : cases) {
+        if (!canDeliverStop(c.stop)) continue; // Ctrl+Break under Wine
         SCOPED_TRACE(c.signal);
         const std::string dir = makeTempDir("long-music");
         const std::string shaders = dir + "/assets/shaders";
-        for (const std::string& folder : {dir + "/assets", shaders, shaders + "/scope"})
-            ::mkdir(folder.c_str(), 0755);
+        std::filesystem::create_directories(shaders + "/scope");
         writeFile(shaders + "/scope/Scope.frag",
                   "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
                   "    fragColor = vec4(texture(iChannel0, vec2(0.5, 0.25)).r);\n"
@@ -120,29 +120,24 @@ TEST(HostileMusic, AStopDuringALongMusicDecodeEndsTheRun) {
         writeFile(wav, riff(fmtChunk(2, 48000) + dataChunk(0, bytes)));
         std::filesystem::resize_file(wav, std::filesystem::file_size(wav) + bytes);
 
-        // The signal goes once the context is up, as the music starts to load; a run still
-        // going 20 s later is killed, which fails the exit code.
-        const std::string script = std::string("\"$0\" \"$@\" >\"$LOG\" & pid=$!\n"
-                                               "i=0\n"
-                                               "until grep -q '^\\[GL\\] OpenGL' \"$LOG\" || "
-                                               "[ $i -ge 1200 ]; do sleep 0.05; i=$((i + 1)); "
-                                               "done\n"
-                                               "kill -") +
-                                   c.signal +
-                                   " $pid\n"
-                                   "(sleep 20; kill -KILL $pid) 2>/dev/null & watchdog=$!\n"
-                                   "wait $pid\ncode=$?\nkill $watchdog 2>/dev/null\n"
-                                   "cat \"$LOG\"\nexit $code\n";
-        std::vector<std::string> args = {"-c", script, VELMORA_PLAYER_PATH};
+        // The stop comes once the context is up, as the music starts to load; a run still going
+        // a minute later is killed, which fails the exit code.
+        std::vector<std::string> args;
         if (c.video)
-            args.insert(args.end(), {"--video", dir + "/show.mkv"});
+            args = {"--video", dir + "/show.mkv"};
         else
-            args.insert(args.end(), {"--export", dir + "/frames"});
+            args = {"--export", dir + "/frames"};
         args.push_back(dir + "/config.json");
-        const PlayerRun run = runProgram("/bin/sh", args, {"LOG=" + dir + "/log.txt"});
+        const PlayerRun run = runPlayerAndStop(
+            args,
+            [](const std::string& printed) {
+                return printed.find("\n[GL] OpenGL") != std::string::npos ||
+                       printed.rfind("[GL] OpenGL", 0) == 0;
+            },
+            c.stop);
         std::filesystem::remove(wav);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
-        EXPECT_TRUE(run.hasLine(std::string("[EXIT] SIG") + c.signal)) << run.joined();
+        EXPECT_TRUE(run.hasLine(std::string("[EXIT] ") + c.signal)) << run.joined();
         // A decode cut short is not a failure of the music.
         EXPECT_EQ(run.indexOfPrefix("[WARN] Video without music"), -1) << run.joined();
         EXPECT_EQ(run.indexOfPrefix("[AUDIO] #music channel silent"), -1) << run.joined();

@@ -1,12 +1,14 @@
 // The authoring keys end to end, scripted through export mode on the two-scenes fixture (red
 // "intro" 0-2 s, blue "main" 2-4 s, loop off). Frame i of an uninterrupted run at 10 fps is drawn
 // at t = (i + 1) / 10, and a key at S seconds arrives in the pump of frame S * 10.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora::test {
 namespace {
@@ -131,7 +133,7 @@ TEST(PlayerKeys, BracketsSetALoopSectionAndBackslashClearsIt) {
 // screen. A step asked for while playing is dropped.
 TEST(PlayerKeys, FrameStepsWhilePausedAndAScreenshotOfTheFrame) {
     const std::string show = makeTempDir("show");
-    ASSERT_EQ(runProgram("cp", {"-R", fixture("two-scenes") + "/.", show}).exitCode, 0);
+    std::filesystem::copy(fixture("two-scenes"), show, std::filesystem::copy_options::recursive);
     const std::string out = makeTempDir("frames");
     PlayerRun run =
         runPlayer({"--export", out, "--fps", "10", "--frames", "20", "--key", "0.2:period", "--key",
@@ -155,17 +157,15 @@ TEST(PlayerKeys, FrameStepsWhilePausedAndAScreenshotOfTheFrame) {
 
 // In a window: --start and --loop by scene name, the section played over in real time.
 TEST(PlayerKeys, AWindowStartsAndLoopsAScene) {
-    const std::string log = makeTempDir("windowed") + "/log.txt";
-    PlayerRun run = runProgram(
-        "/bin/sh",
-        {"-c",
-         "SDL_VIDEODRIVER=offscreen \"$0\" --start main --loop main \"$1\" >\"$LOG\" & pid=$!\n"
-         "i=0\n"
-         "until grep -q '^\\[SEEK\\] t=2.000s' \"$LOG\" || [ $i -ge 400 ]; do sleep 0.05; "
-         "i=$((i + 1)); done\n"
-         "kill -TERM $pid\nwait $pid\ncode=$?\ncat \"$LOG\"\nexit $code\n",
-         VELMORA_PLAYER_PATH, twoScenes()},
-        {"LOG=" + log});
+    // Stopped as Ctrl+C stops it once the section has come round.
+    PlayerRun run = runPlayerAndStop(
+        {"--start", "main", "--loop", "main", twoScenes()},
+        [](const std::string& printed) {
+            return printed.find("\n[SEEK] t=2.000s") != std::string::npos;
+        },
+        StopBy::Interrupt,
+        kWindows ? std::vector<std::string>{}
+                 : std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"});
     EXPECT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_TRUE(run.hasLine("[LOOP] A=2.000s B=4.000s")) << run.joined();
     const int play = run.indexOfPrefix("[PLAY] t=");

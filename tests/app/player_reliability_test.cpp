@@ -1,8 +1,8 @@
 // The player end to end on hostile shows: times that are not usable, stop requests, and what an
 // export leaves behind, run headlessly through export mode.
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,10 +13,36 @@
 #include "platform/fs.h"
 #include "resources/shader_pack.h"
 #include "support/player_process.h"
+#include "support/system.h"
 #include "support/video_probe.h"
 
 namespace velmora::test {
 namespace {
+
+// The assets of a fixture show, copied into `dir`.
+void copyAssets(const std::string& fixtureName, const std::string& dir) {
+    std::filesystem::copy(fixture(fixtureName) + "/assets", dir + "/assets",
+                          std::filesystem::copy_options::recursive);
+}
+
+// True once some line of `printed` starts with `prefix`.
+std::function<bool(const std::string&)> printedLineStarting(const std::string& prefix) {
+    return [prefix](const std::string& printed) {
+        return printed.rfind(prefix, 0) == 0 || printed.find("\n" + prefix) != std::string::npos;
+    };
+}
+
+const char* signalName(StopBy stop) {
+    return stop == StopBy::Interrupt ? "SIGINT" : "SIGTERM";
+}
+
+// True, with a line that says so, when this system cannot send the stop the case needs.
+bool skippedStop(StopBy stop) {
+    if (canDeliverStop(stop)) return false;
+    std::printf("Left out: the %s case; this system cannot send the player that stop\n",
+                signalName(stop));
+    return true;
+}
 
 // A start of 1e308 and a duration of Infinity once made the show endless: an export without a
 // bound wrote frames until the disk was full, and a scene jump set the clock to infinity.
@@ -100,15 +126,14 @@ TEST(PlayerReliability, ADamagedPackAndTheShadersItLostAreNamed) {
 
 // Files that are there but cannot be read: each is named before the effect degrades.
 TEST(PlayerReliability, FilesThatCannotBeReadAreNamed) {
+    if (kWindows) GTEST_SKIP() << "named pipes and links are not files a Windows show can hold";
     const std::string dir = makeTempDir("unreadable");
-    ASSERT_EQ(
-        symlink((fixture("text_setup_failures") + "/assets").c_str(), (dir + "/assets").c_str()),
-        0);
+    copyAssets("text_setup_failures", dir);
     writeFile(dir + "/empty.svg", "");
-    ASSERT_EQ(mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("loop-b.png", (dir + "/loop-a.png").c_str()), 0);
-    ASSERT_EQ(symlink("loop-a.png", (dir + "/loop-b.png").c_str()), 0);
-    ASSERT_EQ(mkdir((dir + "/folder.png").c_str(), 0700), 0);
+    ASSERT_TRUE(makeFifo(dir + "/pipe.png"));
+    ASSERT_TRUE(makeSymlink("loop-b.png", dir + "/loop-a.png"));
+    ASSERT_TRUE(makeSymlink("loop-a.png", dir + "/loop-b.png"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir + "/folder.png"));
     writeFile(
         dir + "/config.json",
         "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":["
@@ -176,14 +201,13 @@ TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = makeTempDir("absurd");
-        ASSERT_EQ(mkdir((dir + "/assets").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/assets/shaders").c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directories(dir + "/assets/shaders/huge"));
         for (const char* folder : {"common", "solid", "transition", "Text"}) {
             const std::string from = fixture(c.assets) + "/assets/shaders/" + folder;
             if (!fileExistsForTest(from)) continue;
-            ASSERT_EQ(symlink(from.c_str(), (dir + "/assets/shaders/" + folder).c_str()), 0);
+            std::filesystem::copy(from, dir + "/assets/shaders/" + folder,
+                                  std::filesystem::copy_options::recursive);
         }
-        ASSERT_EQ(mkdir((dir + "/assets/shaders/huge").c_str(), 0700), 0);
         writeFile(dir + "/assets/shaders/huge/Huge.frag", bigShader);
         writeFile(dir + "/config.json",
                   "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":[" +
@@ -207,40 +231,24 @@ TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
     }
 }
 
-// Runs the player in the background, sends it `signal` once the shell condition `ready` holds
-// (tried for up to a minute; $LOG names the player's log), waits for it to end and returns its
-// exit code and output.
-PlayerRun runPlayerAndStop(const std::vector<std::string>& args, const std::string& ready,
-                           const char* signal) {
-    const std::string log = makeTempDir("signal") + "/log.txt";
-    const std::string script = std::string("\"$0\" \"$@\" >\"$LOG\" & pid=$!\n"
-                                           "i=0\n"
-                                           "until eval \"$READY\" || [ $i -ge 1200 ]; do\n"
-                                           "  sleep 0.05; i=$((i + 1))\n"
-                                           "done\n"
-                                           "kill -") +
-                               signal + " $pid\nwait $pid\ncode=$?\ncat \"$LOG\"\nexit $code\n";
-    std::vector<std::string> shellArgs = {"-c", script, VELMORA_PLAYER_PATH};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return runProgram("/bin/sh", shellArgs, {"LOG=" + log, "READY=" + ready});
-}
-
 // Each signal stops an export before its end: the run says so, exits with the shell's code for
 // it, and keeps every frame it wrote whole.
 TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
     const struct {
-        const char* signal;
+        StopBy stop;
         int exitCode;
-    } cases[] = {{"INT", 130}, {"TERM", 143}};
+    } cases[] = {{StopBy::Interrupt, 130}, {StopBy::Terminate, 143}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
+        if (skippedStop(c.stop)) continue;
+        SCOPED_TRACE(signalName(c.stop));
         const std::string out = makeTempDir("frames");
         PlayerRun run = runPlayerAndStop(
             {"--export", out, "--fps", "1000", fixture("two-scenes") + "/config.json"},
-            "[ -e " + out + "/frame_000003.png ]", c.signal);
+            [&](const std::string&) { return fileExistsForTest(out + "/frame_000003.png"); },
+            c.stop);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
         ASSERT_GE(run.lines.size(), 2u) << run.joined();
-        EXPECT_EQ(run.lines[run.lines.size() - 2], std::string("[EXIT] SIG") + c.signal);
+        EXPECT_EQ(run.lines[run.lines.size() - 2], std::string("[EXIT] ") + signalName(c.stop));
         EXPECT_EQ(run.lines.back(), "[DONE]");
         EXPECT_GE(run.indexOfPrefix("[EXPORT] "), 0);
         EXPECT_TRUE(near(readFrame(out, 3).at(10, 10), Rgb{204, 26, 26}));
@@ -251,7 +259,7 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
 
 // A show of one red effect for `seconds`, with the assets of the two-scenes fixture.
 std::string redShow(const std::string& dir, int seconds) {
-    EXPECT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    copyAssets("two-scenes", dir);
     writeFile(dir + "/config.json",
               "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
               "{\"type\":\"red\",\"start\":0,\"duration\":" +
@@ -273,7 +281,7 @@ std::vector<std::string> namesIn(const std::string& dir) {
 // A show of kSlowLoadEntries red entries one after another, which takes a while to load.
 constexpr int kSlowLoadEntries = 3000;
 std::string slowLoadingShow(const std::string& dir) {
-    EXPECT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    copyAssets("two-scenes", dir);
     std::string config = "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},"
                          "\"entries\":[";
     for (int i = 0; i < kSlowLoadEntries; ++i)
@@ -290,16 +298,17 @@ std::string slowLoadingShow(const std::string& dir) {
 TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
     const struct {
         const char* name;
-        const char* signal;
+        StopBy stop;
         int exitCode;
         bool earlierVideo; // FILE holds a finished video, and the run has --overwrite
     } cases[] = {
-        {"new file, SIGINT", "INT", 130, false},
-        {"finished video, --overwrite, SIGINT", "INT", 130, true},
-        {"finished video, --overwrite, SIGTERM", "TERM", 143, true},
+        {"new file, SIGINT", StopBy::Interrupt, 130, false},
+        {"finished video, --overwrite, SIGINT", StopBy::Interrupt, 130, true},
+        {"finished video, --overwrite, SIGTERM", StopBy::Terminate, 143, true},
     };
     const std::string config = redShow(makeTempDir("long-video"), 600);
     for (const auto& c : cases) {
+        if (skippedStop(c.stop)) continue;
         SCOPED_TRACE(c.name);
         const std::string out = makeTempDir("video");
         const std::string file = out + "/show.mkv";
@@ -312,12 +321,12 @@ TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
             ASSERT_FALSE(earlier.empty());
             args.insert(args.begin() + 2, "--overwrite");
         }
-        PlayerRun run = runPlayerAndStop(args, "grep -q '^\\[EXPORT\\] frame' \"$LOG\"", c.signal);
+        PlayerRun run = runPlayerAndStop(args, printedLineStarting("[EXPORT] frame"), c.stop);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
-        EXPECT_TRUE(run.hasLine(std::string("[EXIT] SIG") + c.signal));
+        EXPECT_TRUE(run.hasLine(std::string("[EXIT] ") + signalName(c.stop)));
         EXPECT_EQ(run.countPrefix("[EXPORT] 30000 frames written"), 0) << run.joined();
-        const int summary = run.indexOfPrefix(std::string("[EXPORT] Incomplete, stopped by SIG") +
-                                              c.signal + " after ");
+        const int summary = run.indexOfPrefix(std::string("[EXPORT] Incomplete, stopped by ") +
+                                              signalName(c.stop) + " after ");
         ASSERT_GE(summary, 0) << run.joined();
         const std::string partial = out + "/show.partial.mkv";
         EXPECT_NE(
@@ -348,6 +357,7 @@ TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
 // FILE (once a 262-byte MP4 without a stream), an earlier video there stays, and no temporary
 // file is left beside it.
 TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
+    if (skippedStop(StopBy::Terminate)) GTEST_SKIP();
     const std::string config = slowLoadingShow(makeTempDir("slow-load"));
     for (const bool earlierVideo : {false, true}) {
         SCOPED_TRACE(earlierVideo ? "over a finished video" : "new file");
@@ -358,7 +368,7 @@ TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
             writeFile(file, "a finished video");
             args.insert(args.begin() + 2, "--overwrite");
         }
-        PlayerRun run = runPlayerAndStop(args, "grep -q '^  \\[OK\\]' \"$LOG\"", "TERM");
+        PlayerRun run = runPlayerAndStop(args, printedLineStarting("  [OK]"), StopBy::Terminate);
         EXPECT_EQ(run.exitCode, 143) << run.joined();
         EXPECT_EQ(run.countPrefix("[PLAY]"), 0);
         EXPECT_TRUE(run.hasLine("[EXPORT] Incomplete, stopped by SIGTERM before the first frame: " +
@@ -375,16 +385,11 @@ TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
 
 // A windowed show stopped by a signal shuts down as on Escape, under the signal's name.
 TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
-    const std::string log = makeTempDir("windowed") + "/log.txt";
-    PlayerRun run = runProgram("/bin/sh",
-                               {"-c",
-                                "SDL_VIDEODRIVER=offscreen \"$0\" \"$@\" >\"$LOG\" & pid=$!\n"
-                                "i=0\n"
-                                "until grep -q '^\\[PLAY\\]' \"$LOG\" || [ $i -ge 1200 ]; do sleep "
-                                "0.05; i=$((i + 1)); done\n"
-                                "kill -TERM $pid\nwait $pid\ncode=$?\ncat \"$LOG\"\nexit $code\n",
-                                VELMORA_PLAYER_PATH, fixture("two-scenes") + "/config.json"},
-                               {"LOG=" + log});
+    if (skippedStop(StopBy::Terminate)) GTEST_SKIP();
+    PlayerRun run = runPlayerAndStop(
+        {fixture("two-scenes") + "/config.json"}, printedLineStarting("[PLAY]"), StopBy::Terminate,
+        kWindows ? std::vector<std::string>{}
+                 : std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"});
     EXPECT_EQ(run.exitCode, 0) << run.joined();
     ASSERT_GE(run.lines.size(), 2u) << run.joined();
     EXPECT_EQ(run.lines[run.lines.size() - 2], "[EXIT] SIGTERM");
@@ -395,7 +400,7 @@ TEST(PlayerReliability, AWindowedShowStoppedByASignalEndsAsOnEscape) {
 TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
     const std::string config = slowLoadingShow(makeTempDir("long-load"));
     PlayerRun run = runPlayerAndStop({"--export", makeTempDir("frames"), config},
-                                     "grep -q '^  \\[OK\\]' \"$LOG\"", "INT");
+                                     printedLineStarting("  [OK]"), StopBy::Interrupt);
     EXPECT_EQ(run.exitCode, 130) << run.joined();
     EXPECT_TRUE(run.hasLine("[EXIT] SIGINT"));
     EXPECT_GE(run.countPrefix("  [OK] red"), 1);
@@ -407,21 +412,31 @@ TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
 // that a stopped check never reads as a pass. Its show would take minutes to check to the end.
 TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
     const std::string dir = makeTempDir("long-check");
-    ASSERT_EQ(symlink((fixture("two-scenes") + "/assets").c_str(), (dir + "/assets").c_str()), 0);
+    copyAssets("two-scenes", dir);
     const int entries = 50000;
     std::string config = "{\"entries\":[{\"type\":\"red\",\"duration\":0}";
     for (int i = 1; i < entries; ++i) config += ",{\"type\":\"red\",\"duration\":1}";
     writeFile(dir + "/config.json", config + "]}");
     const struct {
-        const char* signal;
+        StopBy stop;
         int exitCode;
-    } cases[] = {{"INT", 130}, {"TERM", 143}};
+    } cases[] = {{StopBy::Interrupt, 130}, {StopBy::Terminate, 143}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        PlayerRun run = runPlayerAndStop({"--check", dir + "/config.json"}, "sleep 1", c.signal);
+        if (skippedStop(c.stop)) continue;
+        SCOPED_TRACE(signalName(c.stop));
+        // The stop comes a second in, once the check has begun: on Windows, where the log reaches
+        // its file line by line, once its first problem is printed too.
+        const auto started = std::chrono::steady_clock::now();
+        PlayerRun run = runPlayerAndStop(
+            {"--check", dir + "/config.json"},
+            [&](const std::string& printed) {
+                return std::chrono::steady_clock::now() - started > std::chrono::seconds(1) &&
+                       (!printed.empty() || !kWindows);
+            },
+            c.stop);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
         ASSERT_FALSE(run.lines.empty()) << run.joined();
-        EXPECT_EQ(run.lines.back(), std::string("[EXIT] SIG") + c.signal);
+        EXPECT_EQ(run.lines.back(), std::string("[EXIT] ") + signalName(c.stop));
         // Whatever was found before the stop (how much depends on the machine's speed), each at
         // its place; nothing was counted.
         for (size_t i = 0; i + 1 < run.lines.size(); ++i)

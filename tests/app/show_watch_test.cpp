@@ -130,6 +130,7 @@ TEST(ShowWatch, RebuildsWhatChangedWhileItPlaysAndKeepsTheTime) {
 // The shared code, the music behind "#music" and a config.json caught half-written. The shader
 // paints its tint from common.glsl in red and green and the loudest spectrum texel in blue.
 TEST(ShowWatch, FollowsCommonCodeAndTheMusicAndKeepsTheShowOverAHalfWrittenConfig) {
+    if (test::kWindows) GTEST_SKIP() << "the edits are made by a POSIX shell script while it plays";
     const std::string dir = makeTempDir("watch-more");
     runProgram("mkdir", {"-p", dir + "/assets/shaders/probe", dir + "/edits"});
     const std::string config =

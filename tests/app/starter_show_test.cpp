@@ -1,8 +1,6 @@
 // `--new DIR`: the starter show is written from the template next to the player, plays without a
 // single complaint, and never lands in a folder that already holds something.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "platform/fs.h"
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora::test {
 namespace {
@@ -115,12 +114,13 @@ TEST(StarterShow, AFailedWriteLeavesNothingThatBlocksASecondTry) {
         const char* name;
         bool existing; // an empty folder was there before
     } cases[] = {{"new folders", false}, {"an empty folder", true}};
+    if (kWindows) GTEST_SKIP() << "the file size limit is set by a POSIX shell";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = makeTempDir("full-disk");
         const std::string dir = c.existing ? base + "/show" : base + "/new/show";
         if (c.existing) {
-            ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+            ASSERT_TRUE(std::filesystem::create_directory(dir));
         }
         // 8 blocks of 512 bytes: the small files fit, the font picture does not. The ignored
         // signal makes the write fail instead of ending the player.
@@ -143,15 +143,15 @@ TEST(StarterShow, AFailedWriteLeavesNothingThatBlocksASecondTry) {
 // A link to nowhere in DIR's place is someone's: the write fails, and neither the link nor the
 // place it points to is touched when the failed write is cleaned up.
 TEST(StarterShow, ALinkToNowhereIsLeftAsItIs) {
+    if (kWindows) GTEST_SKIP() << "links need a privilege on Windows";
     const std::string base = makeTempDir("link");
     const std::string dir = base + "/show";
-    ASSERT_EQ(::symlink((base + "/nowhere").c_str(), dir.c_str()), 0);
+    ASSERT_TRUE(makeSymlink(base + "/nowhere", dir));
     const PlayerRun run = runPlayer({"--new", dir});
     EXPECT_EQ(run.exitCode, 1) << run.joined();
     EXPECT_EQ(run.lines, std::vector<std::string>{"[ERROR] Cannot write the starter show: " + dir});
-    struct stat info {};
-    ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir, error)));
     EXPECT_EQ(pathKind(base + "/nowhere"), PathKind::Missing);
 }
 

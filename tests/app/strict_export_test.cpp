@@ -3,6 +3,7 @@
 // a clean show and a run without the option go on exactly as before.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -75,7 +76,7 @@ TEST(StrictExport, CountsEveryProblemLineOfTheLoadingLog) {
 }
 
 void writeFile(const std::string& path, const std::string& text) {
-    runProgram("mkdir", {"-p", path.substr(0, path.find_last_of('/'))});
+    std::filesystem::create_directories(path.substr(0, path.find_last_of('/')));
     std::ofstream(path, std::ios::binary) << text;
 }
 

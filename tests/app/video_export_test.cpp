@@ -8,10 +8,10 @@
 // (k + 1) * 1000 on the left, its negative on the right), so the soundtrack's level in a stretch
 // tells which second of the track plays there.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +20,7 @@
 #include "audio/test_track.h"
 #include "platform/fs.h"
 #include "support/player_process.h"
+#include "support/system.h"
 #include "support/video_probe.h"
 
 namespace velmora::test {
@@ -294,9 +295,10 @@ TEST(VideoExport, AVideoLastsAsLongAsItsShowAtEveryRate) {
 
 // A colon in a folder's name is a folder, not one of FFmpeg's protocols ("c4:" once failed).
 TEST(VideoExport, AFolderWithAColonIsAFolder) {
+    if (kWindows) GTEST_SKIP() << "a Windows file name has no colon";
     const std::string dir = makeTempDir("colon");
     const std::string config = writeShow(dir, "", 1.0f, false);
-    ::mkdir((dir + "/c4:").c_str(), 0755);
+    ASSERT_TRUE(std::filesystem::create_directory(dir + "/c4:"));
     PlayerRun run = runPlayer({"--video", "c4:/clip.mp4", "--fps", "10", config}, {}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(entriesOf(dir + "/c4:"), std::vector<std::string>{"clip.mp4"});
@@ -345,10 +347,13 @@ TEST(VideoExport, RefusalsWriteNothing) {
         EXPECT_TRUE(run.hasLine(c.line)) << run.joined();
         EXPECT_EQ(entriesOf(out), std::vector<std::string>{"taken.mp4"});
     }
-    std::ifstream kept(out + "/taken.mp4");
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "an earlier video");
+    {
+        // Closed before the next run: Windows replaces no file that is open.
+        std::ifstream kept(out + "/taken.mp4");
+        std::string text;
+        std::getline(kept, text);
+        EXPECT_EQ(text, "an earlier video");
+    }
 
     PlayerRun replaced =
         runPlayer({"--video", out + "/taken.mp4", "--overwrite", "--fps", "10", config});

@@ -117,11 +117,18 @@ struct AudioShow {
     std::string output;
     std::vector<std::string> environment;
 
+    // The player runs in the show's folder and writes its sound to "1.raw" there, with a pause of
+    // 1 ms between buffers. SDL for Windows returns every variable in one shared buffer, so the
+    // delay, read after the file name, overwrites it there: the same text for both, which reads
+    // as a delay of 1, keeps both right.
     explicit AudioShow(const std::string& name)
-        : dir(makeTempDir(name)), track(dir + "/track.wav"), output(dir + "/written.raw") {
+        : dir(makeTempDir(name)), track(dir + "/track.wav"), output(dir + "/1.raw") {
         writeFile(track, testTrackWav(kTrackSeconds));
-        environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output,
-                       "SDL_DISKAUDIODELAY=1"};
+        environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=1.raw",
+                       "SDL_DISKAUDIODELAY=1.raw"};
+    }
+    PlayerRun play(const std::vector<std::string>& args) const {
+        return runPlayer(args, environment, dir);
     }
     ~AudioShow() {
         std::remove(track.c_str());
@@ -156,8 +163,7 @@ TEST(AudioExport, MusicStartsAtTheVisualStartPlusTheOffset) {
         AudioShow show("start");
         const std::string config = writeShow(
             show.dir, audioObject("track.wav", "1.0", c.startOffset), c.visualStart, 4.0f, false);
-        PlayerRun run =
-            runPlayer({"--export", show.dir + "/frames", "--fps", "25", config}, show.environment);
+        PlayerRun run = show.play({"--export", show.dir + "/frames", "--fps", "25", config});
         ASSERT_EQ(run.exitCode, 0) << run.joined();
         EXPECT_EQ(run.errorOutput, "");
         EXPECT_TRUE(run.hasLine("[AUDIO] BASS ready: " + show.track + " " + c.readyTail))
@@ -181,9 +187,8 @@ TEST(AudioExport, SeekRepositionsTheMusic) {
     AudioShow show("seek");
     const std::string config =
         writeShow(show.dir, audioObject("track.wav", "1.0", "0"), 0.0f, 30.0f, false);
-    PlayerRun run = runPlayer({"--export", show.dir + "/frames", "--fps", "4", "--key", "0.5:up",
-                               "--frames", "80", config},
-                              show.environment);
+    PlayerRun run = show.play({"--export", show.dir + "/frames", "--fps", "4", "--key", "0.5:up",
+                               "--frames", "80", config});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_TRUE(run.hasLine("[SEEK] t=10.750s scene=(none)")) << run.joined();
     EXPECT_EQ(run.countPrefix("[SEEK] Audio seek failed"), 0) << run.joined();
@@ -198,8 +203,7 @@ TEST(AudioExport, LoopWrapRepositionsTheMusic) {
     const std::string config =
         writeShow(show.dir, audioObject("track.wav", "1.0", "0.75"), 0.0f, 2.0f, true);
     PlayerRun run =
-        runPlayer({"--export", show.dir + "/frames", "--fps", "32", "--frames", "200", config},
-                  show.environment);
+        show.play({"--export", show.dir + "/frames", "--fps", "32", "--frames", "200", config});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(run.countPrefix("[AUDIO] Loop seek to "), 3) << run.joined();
     EXPECT_TRUE(run.hasLine("[AUDIO] Loop seek to 0.000s"));
@@ -226,8 +230,7 @@ TEST(AudioExport, VolumeIsClampedToTheFullRange) {
         AudioShow show("volume");
         const std::string config =
             writeShow(show.dir, audioObject("track.wav", c.volume, "0"), 0.0f, 4.0f, false);
-        PlayerRun run =
-            runPlayer({"--export", show.dir + "/frames", "--fps", "25", config}, show.environment);
+        PlayerRun run = show.play({"--export", show.dir + "/frames", "--fps", "25", config});
         ASSERT_EQ(run.exitCode, 0) << run.joined();
         EXPECT_TRUE(run.hasLine("[AUDIO] BASS ready: " + show.track + " " + c.readyTail))
             << run.joined();

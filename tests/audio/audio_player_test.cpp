@@ -24,8 +24,8 @@ namespace velmora {
 namespace {
 
 using test::kTrackRate;
-using test::putLe16;
 using test::pcmWav;
+using test::putLe16;
 using test::testTrackWav;
 using test::trackLevel;
 using test::writeFile;
@@ -105,8 +105,10 @@ class AudioPlayerTest : public ::testing::Test {
     void useDriver(const char* driver) {
         test::setEnvironment("SDL_AUDIODRIVER", driver);
         test::setEnvironment("SDL_DISKAUDIOFILE", output_);
-        // No pause between buffers: the disk device mixes as fast as it can write.
-        test::setEnvironment("SDL_DISKAUDIODELAY", "0");
+        // No pause between buffers: the disk device mixes as fast as it can write. SDL for
+        // Windows returns every variable in one shared buffer, so the delay, read after the file
+        // name, overwrites it there; the path itself reads as a delay of 0 and leaves the name.
+        test::setEnvironment("SDL_DISKAUDIODELAY", output_);
     }
 
     // Opens with stdout captured; returns what open printed.
@@ -390,7 +392,9 @@ TEST_F(AudioPlayerTest, CompressedFormatsOpenPositionAndPlay) {
         {"tone.ogg", 1.5f, 0.005f, 0.002},
         // The encoder pads to whole frames, and its seeks are approximate.
         {"tone.mp3", 1.5f, 0.06f, 0.02},
-        {"tone.flac", 1.5f, 0.005f, 0.002},
+        // The Windows build decodes FLAC with SDL_mixer's own decoder, which plays one mixer
+        // buffer (1024 frames) less of the end.
+        {"tone.flac", 1.5f, 0.005f, test::kWindows ? 0.025 : 0.002},
     };
     const float from = 0.5f;
     for (const Case& c : cases) {

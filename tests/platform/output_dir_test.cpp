@@ -3,9 +3,7 @@
 // and a stopped one is kept under a name that says so, beside whatever is there.
 #include "platform/output_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,14 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "support/system.h"
+#include "support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
 std::string makeTempDir() {
-    std::string pattern = ::testing::TempDir() + "velmora_output_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    return test::makeTempDir("output");
 }
 
 void writeText(const std::string& path, const std::string& text) {
@@ -42,18 +40,19 @@ std::vector<std::string> namesIn(const std::string& dir) {
 }
 
 bool isLink(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
 }
 
 // Whatever already holds the name, a link above all, is refused and left untouched: the file
 // a link points to is neither written nor created.
 TEST(OutputFiles, AnExclusiveFileNeverOpensWhatIsThere) {
+    if (test::kWindows) GTEST_SKIP() << "links need a privilege on Windows; no show can plant one";
     const std::string dir = makeTempDir();
     writeText(dir + "/victim.txt", "precious");
     writeText(dir + "/taken.part", "someone's");
-    ASSERT_EQ(symlink((dir + "/victim.txt").c_str(), (dir + "/to-file.part").c_str()), 0);
-    ASSERT_EQ(symlink((dir + "/nowhere.txt").c_str(), (dir + "/dangling.part").c_str()), 0);
+    ASSERT_TRUE(test::makeSymlink(dir + "/victim.txt", dir + "/to-file.part"));
+    ASSERT_TRUE(test::makeSymlink(dir + "/nowhere.txt", dir + "/dangling.part"));
     for (const char* name : {"to-file.part", "dangling.part", "taken.part"}) {
         SCOPED_TRACE(name);
         TemporaryFile file;
@@ -76,8 +75,8 @@ TEST(OutputFiles, TemporaryVideosAreHiddenNewFilesBesideTheirVideo) {
         std::string error;
         ASSERT_TRUE(createTemporaryVideo(dir + "/clip.mp4", file, error)) << error;
         ASSERT_GE(file.descriptor, 0);
-        EXPECT_EQ(write(file.descriptor, "x", 1), 1);
-        EXPECT_EQ(close(file.descriptor), 0);
+        EXPECT_EQ(writeDescriptor(file.descriptor, "x", 1), 0);
+        EXPECT_TRUE(closeDescriptor(file.descriptor));
         EXPECT_EQ(file.path.rfind(dir + "/.clip.mp4.", 0), 0u) << file.path;
         EXPECT_EQ(file.path.substr(file.path.size() - 5), ".part");
         EXPECT_EQ(pathKind(file.path), PathKind::File);
@@ -87,7 +86,8 @@ TEST(OutputFiles, TemporaryVideosAreHiddenNewFilesBesideTheirVideo) {
     // No run can name another run's file, nor an attacker the next one: the names differ.
     EXPECT_NE(made[0], made[1]);
     // The process id alone, the name a planted link would once have been waiting at, is not it.
-    const std::string predictable = dir + "/.clip.mp4." + std::to_string(getpid()) + ".part";
+    const std::string predictable =
+        dir + "/.clip.mp4." + std::to_string(test::processId()) + ".part";
     EXPECT_NE(made[0], predictable);
     EXPECT_NE(made[1], predictable);
 

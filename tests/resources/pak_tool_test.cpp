@@ -11,6 +11,7 @@
 #include "resources/shader_pack.h"
 #include "resources/temp_tree.h"
 #include "support/player_process.h"
+#include "support/system.h"
 
 namespace velmora {
 namespace {
@@ -106,7 +107,10 @@ TEST(PakTool, ExtractNeverWritesOutsideTheTargetFolder) {
     TempTree tree;
     const std::string outside = tree.makeDir("outside");
     fs::create_directories(tree.path("out"));
-    fs::create_symlink(outside, tree.path("out/link"));
+    // A link planted in the target folder; Windows gives no link without a privilege, and there
+    // the entry through it is an ordinary one.
+    const bool linked = test::makeSymlink(outside, tree.path("out/link"));
+    ASSERT_TRUE(linked || test::kWindows);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writePackBytes({{"good/a.frag", "a"},
                                 {"../escape.frag", "x"},
@@ -124,7 +128,8 @@ TEST(PakTool, ExtractNeverWritesOutsideTheTargetFolder) {
     for (const char* name : {"../escape.frag", "/absolute.frag", "sub/../../escape2.frag",
                              "..\\windows.frag", "C:\\drive.frag", "link/through.frag"}) {
         SCOPED_TRACE(name);
-        EXPECT_NE(result.err.find(name), std::string::npos);
+        const bool refused = linked || std::string(name) != "link/through.frag";
+        EXPECT_EQ(result.err.find(name) != std::string::npos, refused) << result.err;
     }
     EXPECT_EQ(readAll(tree.path("out/good/a.frag")), "a");
     EXPECT_EQ(readAll(tree.path("out/ok.frag")), "ok");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,22 @@ PlayerRun runPlayer(const std::vector<std::string>& args,
 PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& environment = {},
                      const std::string& workDir = "");
+
+// How a test asks a running player to stop, as a user or a system would: the keyboard's
+// interrupt (SIGINT; Ctrl+C in a Windows console) or a request to end (SIGTERM; Ctrl+Break, which
+// is what one Windows program sends another).
+enum class StopBy { Interrupt, Terminate };
+
+// Runs the player with `args` (and the "NAME=value" `environment`) and, once `ready` holds for what
+// it has printed so far (asked every 50 ms, for at most a minute), asks it to stop as `stop` says;
+// then waits for its end.
+PlayerRun runPlayerAndStop(const std::vector<std::string>& args,
+                           const std::function<bool(const std::string& printed)>& ready,
+                           StopBy stop, const std::vector<std::string>& environment = {});
+
+// False where a stop of that kind cannot be delivered: Wine passes Ctrl+C on to the programs of
+// a console, but not Ctrl+Break.
+bool canDeliverStop(StopBy stop);
 
 // The fixture show folder tests/fixtures/<name>.
 std::string fixture(const std::string& name);

@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,83 @@ std::string readWholeFile(const std::string& path) {
 }
 
 } // namespace
+
+bool canDeliverStop(StopBy stop) {
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return stop == StopBy::Interrupt || !wine;
+}
+
+// The player gets a console of its own, which this process attaches to for a moment to send it
+// Ctrl+C (Windows sends that event to every process of a console, never to one alone) or
+// Ctrl+Break.
+PlayerRun runPlayerAndStop(const std::vector<std::string>& args,
+                           const std::function<bool(const std::string& printed)>& ready,
+                           StopBy stop, const std::vector<std::string>& environment) {
+    PlayerRun run;
+    const std::string scratch = makeTempDir("stopped-run");
+    const std::string outPath = scratch + "/stdout.txt";
+    const std::string errPath = scratch + "/stderr.txt";
+    std::vector<std::string> changes = {"SDL_AUDIODRIVER=dummy"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    std::wstring block = environmentBlock(changes);
+    std::wstring commandLine = quoteArgument(widen(VELMORA_PLAYER_PATH));
+    for (const std::string& a : args) commandLine += L" " + quoteArgument(widen(a));
+
+    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, &block[0],
+                                        widen(scratch).c_str(), &startup, &process);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        run.errorOutput = "cannot start the player: " + windowsErrorText(GetLastError());
+        return run;
+    }
+    using Clock = std::chrono::steady_clock;
+    for (const auto giveUp = Clock::now() + std::chrono::minutes(1);;) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (ready(readWholeFile(outPath)) || Clock::now() > giveUp) {
+            FreeConsole();
+            if (AttachConsole(process.dwProcessId)) {
+                // This process is on that console now too: it lets the event pass.
+                SetConsoleCtrlHandler(nullptr, TRUE);
+                GenerateConsoleCtrlEvent(
+                    stop == StopBy::Interrupt ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0);
+                Sleep(100);
+                FreeConsole();
+                SetConsoleCtrlHandler(nullptr, FALSE);
+            } else {
+                run.errorOutput =
+                    "cannot reach the player's console: " + windowsErrorText(GetLastError()) + "\n";
+            }
+            break;
+        }
+        Sleep(50);
+    }
+    // A player that does not end is ended after a minute, which fails its exit code.
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 255);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::istringstream lines(readWholeFile(outPath));
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    run.errorOutput += readWholeFile(errPath);
+    return run;
+}
 
 PlayerRun runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& environment, const std::string& workDir) {

@@ -18,4 +18,7 @@ void unsetEnvironment(const std::string& name);
 bool makeFifo(const std::string& path);
 bool makeSymlink(const std::string& target, const std::string& path);
 
+// This process's id, as the system numbers processes.
+long processId();
+
 } // namespace velmora::test

@@ -23,4 +23,8 @@ bool makeSymlink(const std::string& target, const std::string& path) {
     return symlink(target.c_str(), path.c_str()) == 0;
 }
 
+long processId() {
+    return static_cast<long>(getpid());
+}
+
 } // namespace velmora::test

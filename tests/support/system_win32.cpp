@@ -1,5 +1,7 @@
 #include "support/system.h"
 
+#include <process.h>
+
 #include <cstdlib>
 
 namespace velmora::test {
@@ -19,6 +21,10 @@ bool makeFifo(const std::string&) {
 
 bool makeSymlink(const std::string&, const std::string&) {
     return false;
+}
+
+long processId() {
+    return static_cast<long>(_getpid());
 }
 
 } // namespace velmora::test

@@ -14,6 +14,7 @@
 
 #include "text/credit_roll.h"
 #include "text/kinetic_text.h"
+#include "support/system.h"
 #include "text/lower_third.h"
 
 namespace velmora {
@@ -253,6 +254,7 @@ const GoldenCase kLowerThirdCases[] = {
 };
 
 TEST(TextLayoutGolden, KineticText) {
+    if (test::kWindows) GTEST_SKIP() << "the values are of glibc's float sin, cos and exp";
     for (const GoldenCase& c : kKineticCases) {
         SCOPED_TRACE(c.params);
         const uint64_t h = kineticHash(c.params, c.frames);
