@@ -145,7 +145,7 @@ const char* usageText() {
            "  --duration S    stop after S seconds of show time\n"
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home,\n"
            "                  period, comma, leftbracket, rightbracket, backslash, f12) at\n"
-           "                  S seconds; repeatable\n"
+           "                  S seconds of show time, not before --start; repeatable\n"
            "  --loop A:B      as in play; an export with a loop needs --frames or --duration\n"
            "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
            "                  height, so any --size shows the layout of the configured size\n"

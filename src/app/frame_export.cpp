@@ -62,6 +62,13 @@ void reportProgress(FrameExport& session) {
 
 } // namespace
 
+bool keysFromStart(std::vector<ScriptedKey>& keys, float start) {
+    for (const ScriptedKey& key : keys)
+        if (key.at < start) return false;
+    for (ScriptedKey& key : keys) key.at -= start;
+    return true;
+}
+
 size_t dueScriptedKeys(const std::vector<ScriptedKey>& keys, size_t next, int32_t frameIndex,
                        int32_t fps) {
     // Compared as frameIndex >= at * fps so that a key at 0.5 s lands on frame 30 at 60 fps

@@ -63,6 +63,10 @@ struct FrameExport {
 // and the fonts (README, "--strict").
 bool isProblemLine(const char* line, size_t length);
 
+// --key times are points of show time, and the export counts its frames from `start`: makes the
+// keys' times relative to it. False, leaving them as they are, when one lies before it.
+bool keysFromStart(std::vector<ScriptedKey>& keys, float start);
+
 // The keys due in the pump of frame `frameIndex`: those whose time is at most frameIndex / fps.
 // Returns the index of the first key still pending.
 size_t dueScriptedKeys(const std::vector<ScriptedKey>& keys, size_t next, int32_t frameIndex,

@@ -157,6 +157,7 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
 bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string& name,
                    const VisualRange& range, float& start, float& end) {
     bool found = false;
+    if (name == "*") return false;
     for (const TimelineEntry& entry : entries) {
         if (entry.scene != name) continue;
         const float entryEnd = entry.duration > 0.0f ? entry.start + entry.duration : range.end;

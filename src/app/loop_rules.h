@@ -90,7 +90,8 @@ LoopSection loopSectionWithB(LoopSection section, float t, const VisualRange& ra
 bool loopSectionWraps(const LoopSection& section, float t);
 
 // The span of the scene named `name` over the entries: its smallest start, and its largest end
-// (the end of the range when one of its entries never ends). False when no entry belongs to it.
+// (the end of the range when one of its entries never ends). False when no entry belongs to it,
+// and for "*", which names the show overlays, no scene.
 bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string& name,
                    const VisualRange& range, float& start, float& end);
 

@@ -167,6 +167,17 @@ void startNative(Player& p) {
     }
     if (startsPastEnd(p)) return;
     const float start = nativeStartTime(p);
+    std::vector<ScriptedKey>& keys = p.exporter.options.keys;
+    if (!keysFromStart(keys, start)) {
+        // Sorted by time: the first key is the earliest.
+        std::printf("[ERROR] --key at %.3fs is before the start of the export (%.3fs); key "
+                    "times are show times\n",
+                    keys.front().at, start);
+        p.cannotStart = true;
+        p.exporter.failed = p.exporter.active;
+        requestExit(p.state, "cannot start");
+        return;
+    }
     if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.exporter.active) startExport(p, start);
     if (stopForLoadingProblems(p)) return;

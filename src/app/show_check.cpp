@@ -52,6 +52,14 @@ struct Check {
     std::vector<Diagnostic> out;
     bool gl = false;
     std::set<std::string> fontsRead; // descriptions whose contents were checked already
+    std::vector<std::string> types;  // the known effect types, listed when first needed
+
+    const std::vector<std::string>& knownTypes() {
+        if (!types.empty()) return types;
+        types = knownEffectTypes(baseDir);
+        for (size_t i = 0; i < builtinKindCount(); ++i) types.push_back(builtinKindName(i));
+        return types;
+    }
 
     void report(const std::string& file, JsonPos at, Severity severity, const std::string& text) {
         out.push_back(Diagnostic{file, at, severity, text});
@@ -59,12 +67,14 @@ struct Check {
     void inConfig(JsonPos at, Severity severity, const std::string& text) {
         report(configShown, at, severity, text);
     }
-    // A file of the show as the user would name it from the current folder.
+    // A file of the show as the user would name it from the current folder, spelt as it is on
+    // disk: the player finds "Effect.glsl" in a file named effect.glsl, an editor does not.
     std::string shown(const std::string& path) const {
+        const std::string onDisk = resolvePathCase(path);
         const std::string prefix = baseDir + "/";
-        if (path.compare(0, prefix.size(), prefix) == 0)
-            return shownDir + path.substr(prefix.size());
-        return path;
+        if (onDisk.compare(0, prefix.size(), prefix) == 0)
+            return shownDir + onDisk.substr(prefix.size());
+        return onDisk;
     }
 };
 
@@ -75,6 +85,12 @@ std::string lowered(const std::string& text) {
     std::string out = text;
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t from = text.find_first_not_of(" \t\r");
+    if (from == std::string::npos) return std::string();
+    return text.substr(from, text.find_last_not_of(" \t\r") + 1 - from);
 }
 
 Node memberOf(Node node, const char* key) {
@@ -90,6 +106,16 @@ JsonPos positionOf(Node node, const char* key, JsonPos fallback) {
     return m.where != nullptr ? m.where->at : fallback;
 }
 
+// A follow-up line of a driver's log (Mesa's candidates of "candidates are:", an indented
+// explanation) belongs to the message before it: one mistake, one diagnostic.
+void foldIntoMessage(CompilerMessage& message, const std::string& followUp) {
+    const std::string text = trimmed(followUp);
+    if (text.empty()) return;
+    const bool listing = !message.text.empty() && message.text.back() == ':';
+    message.text += listing ? " " : "; ";
+    message.text += text;
+}
+
 // Compiler messages mapped onto the file the source came from: source string 1 is the shared
 // code (common.glsl) when the pass has one, everything else the pass's own file.
 void reportCompile(Check& c, const std::string& file, const std::string& log, bool failed,
@@ -102,6 +128,16 @@ void reportCompile(Check& c, const std::string& file, const std::string& log, bo
     }
     if (failed && messages.empty())
         c.report(file, JsonPos{}, Severity::Error, "the shader does not compile");
+}
+
+// A pass's fragment shader: its compile messages, or, when both stages compiled, its link failure,
+// at the pass's own file.
+void reportPass(Check& c, const ProgramBuild& pass, const std::string& fragmentShown,
+                const std::string& commonShown) {
+    reportCompile(c, fragmentShown, pass.fragmentLog, !pass.fragmentCompiled, commonShown);
+    if (pass.vertexCompiled && pass.fragmentCompiled && pass.program == 0)
+        c.report(fragmentShown, JsonPos{}, Severity::Error,
+                 "the program does not link: " + pass.linkLog.substr(0, pass.linkLog.find('\n')));
 }
 
 void checkPicture(Check& c, const std::string& path, JsonPos at, const char* what) {
@@ -201,8 +237,11 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
                   JsonPos typeAt) {
     const std::string written = readResourceText(spec.fragmentPath);
     if (written.empty()) {
-        c.inConfig(typeAt, Severity::Error,
-                   "no fragment shader found for type \"" + spec.type + "\"; the entry is skipped");
+        std::string message =
+            "no fragment shader found for type \"" + spec.type + "\"; the entry is skipped";
+        const std::string near = closestName(spec.type, c.knownTypes());
+        if (!near.empty()) message += "; did you mean \"" + near + "\"?";
+        c.inConfig(typeAt, Severity::Error, message);
         return;
     }
     std::string vertex = readResourceText(spec.vertexPath);
@@ -221,20 +260,16 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     const std::string fragment = prepareFragmentSource(written, common);
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
-    reportCompile(c, fragmentShown, main.fragmentLog, !main.fragmentCompiled, commonShown);
-    if (main.vertexCompiled && main.fragmentCompiled && main.program == 0)
-        c.report(fragmentShown, JsonPos{}, Severity::Error,
-                 "the program does not link: " + main.linkLog.substr(0, main.linkLog.find('\n')));
-
+    reportPass(c, main, fragmentShown, commonShown);
     std::vector<std::string> uniforms = activeUniformNames(main.program);
     bool usable = main.program != 0;
     releaseProgram(main.program);
     if (!spec.bufferAPath.empty()) {
         const std::string buffer = readResourceText(spec.bufferAPath);
         if (!buffer.empty()) {
+            // The vertex shader is the main pass's, reported there.
             ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
-            reportCompile(c, c.shown(spec.bufferAPath), pass.fragmentLog, !pass.fragmentCompiled,
-                          commonShown);
+            reportPass(c, pass, c.shown(spec.bufferAPath), commonShown);
             const std::vector<std::string> more = activeUniformNames(pass.program);
             uniforms.insert(uniforms.end(), more.begin(), more.end());
             releaseProgram(pass.program);
@@ -252,17 +287,38 @@ JsonPos channelPosition(Node params, size_t index, JsonPos fallback) {
     return fallback;
 }
 
-// Tracks go through the player's own reader: a track it would leave out is an error here.
+// "; did you mean \"NAME\"?" for a string member of `node` that is none of `names` but close
+// to one; "" otherwise.
+std::string suggestedName(Node node, const char* key, const std::vector<std::string>& names) {
+    const Node m = memberOf(node, key);
+    if (m.value == nullptr || m.value->type != JsonType::String) return std::string();
+    for (const std::string& name : names)
+        if (name == m.value->string) return std::string();
+    const std::string near = closestName(m.value->string, names);
+    return near.empty() ? std::string() : "; did you mean \"" + near + "\"?";
+}
+
+// Tracks go through the player's own reader: a track it would leave out is an error here, a
+// part of one it refuses a warning.
 void checkTracks(Check& c, Node params, const BeatGrid& beats) {
     if (params.value == nullptr || params.value->type != JsonType::Object) return;
     for (size_t i = 0; i < params.value->object.size(); ++i) {
         const JsonMember& member = params.value->object[i];
         if (!isParamTrack(member.value)) continue;
+        const Node node{&member.value, &params.where->items[i]};
         ParamTrack track;
         std::string error;
-        if (!readParamTrack(member.value, beats, track, error))
-            c.inConfig(params.where->items[i].at, Severity::Error,
-                       "track \"" + member.key + "\" is ignored: " + error);
+        std::string warning;
+        if (!readParamTrack(member.value, beats, track, error, &warning)) {
+            // The reader stops at the first of the two names it does not know.
+            std::string near = suggestedName(node, "ease", trackEaseNames());
+            if (near.empty()) near = suggestedName(node, "unit", trackUnitNames());
+            c.inConfig(node.where->at, Severity::Error,
+                       "track \"" + member.key + "\" is ignored: " + error + near);
+        } else if (!warning.empty()) {
+            c.inConfig(positionOf(node, "repeat", node.where->at), Severity::Warning,
+                       "track \"" + member.key + "\": " + warning);
+        }
     }
 }
 
@@ -287,8 +343,11 @@ void checkChild(Check& c, const EffectSpec& parent, Node child, const char* suff
 }
 
 void checkTransitionName(Check& c, const std::string& name, JsonPos at) {
-    if (lowered(name) != "fade" && transitionEffectId(name) == 0)
-        c.inConfig(at, Severity::Warning, "unknown transition \"" + name + "\"; a fade is used");
+    if (lowered(name) == "fade" || transitionEffectId(name) != 0) return;
+    std::string message = "unknown transition \"" + name + "\"; a fade is used";
+    const std::string near = closestName(name, transitionNames());
+    if (!near.empty()) message += "; did you mean \"" + near + "\"?";
+    c.inConfig(at, Severity::Warning, message);
 }
 
 void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
@@ -429,12 +488,17 @@ int reportStop(const Check& c) {
     return 128 + stopSignal();
 }
 
-void printReport(const Check& c) {
+// The diagnostics, then `note` (when given) at the place of the last one, then the count.
+void printReport(const Check& c, const char* note = nullptr) {
     int errors = 0;
     int warnings = 0;
     for (const Diagnostic& d : c.out) {
         std::printf("%s\n", formatDiagnostic(d).c_str());
         (d.severity == Severity::Error ? errors : warnings) += 1;
+    }
+    if (note != nullptr && !c.out.empty()) {
+        const Diagnostic& last = c.out.back();
+        std::printf("%s:%d:%d: note: %s\n", last.file.c_str(), last.at.line, last.at.column, note);
     }
     std::printf("%d errors, %d warnings\n", errors, warnings);
 }
@@ -445,7 +509,8 @@ void printReport(const Check& c) {
 // Public functions
 
 std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
-    static const std::regex mesa(R"(^\s*(\d+):(\d+)\((\d+)\):\s*(error|warning):\s*(.*)$)");
+    // The gap after "error:" is kept apart from the text: an indented text is a follow-up.
+    static const std::regex mesa(R"(^\s*(\d+):(\d+)\((\d+)\):\s*(error|warning):( ?)(.*)$)");
     static const std::regex nvidia(R"(^\s*(\d+)\((\d+)\)\s*:\s*(error|warning)\s*\w*:\s*(.*)$)");
     static const std::regex other(R"(^\s*(ERROR|WARNING):\s*(\d+):(\d+):\s*(.*)$)");
     std::vector<CompilerMessage> messages;
@@ -455,6 +520,9 @@ std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
     auto number = [](const std::string& digits) {
         return digits.size() > 9 ? 0 : std::stoi(digits);
     };
+    auto indented = [](const std::string& text) {
+        return !text.empty() && (text[0] == ' ' || text[0] == '\t');
+    };
     while (start < log.size()) {
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
@@ -462,11 +530,19 @@ std::vector<CompilerMessage> parseCompilerLog(const std::string& log) {
         start = end + 1;
         std::smatch m;
         if (std::regex_match(line, m, mesa)) {
-            messages.push_back({number(m[2]), number(m[3]), m[4] == "error", m[5], number(m[1])});
+            const std::string text = m[6];
+            if (!messages.empty() && indented(text)) {
+                foldIntoMessage(messages.back(), text);
+                continue;
+            }
+            messages.push_back(
+                {number(m[2]), number(m[3]), m[4] == "error", trimmed(text), number(m[1])});
         } else if (std::regex_match(line, m, nvidia)) {
             messages.push_back({number(m[2]), 0, m[3] == "error", m[4], number(m[1])});
         } else if (std::regex_match(line, m, other)) {
             messages.push_back({number(m[3]), 0, m[1] == "ERROR", m[4], number(m[2])});
+        } else if (!messages.empty() && indented(line)) {
+            foldIntoMessage(messages.back(), line);
         } else if (first.empty() && line.find_first_not_of(" \t\r") != std::string::npos) {
             first = line;
         }
@@ -494,9 +570,11 @@ int runShowCheck(const std::string& configPath) {
     const StrictJson doc = parseStrictJson(text);
     if (stopRequested()) return reportStop(c);
     if (!doc.ok) {
-        // The rest of a file that is not JSON would be read as something else: stop here.
+        // The rest of a file that is not JSON would be read as something else: stop here, and
+        // say so, as a note the editors that read these lines understand.
         c.inConfig(doc.errorAt, Severity::Error, doc.error);
-        printReport(c);
+        printReport(c, "the rest of the file and the show's other files were not checked; fix "
+                       "this error and run --check again");
         return 1;
     }
     checkConfigDocument(doc, c.configShown, c.out);

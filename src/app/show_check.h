@@ -1,8 +1,9 @@
 // --check: the preflight of a show. Reads config.json strictly, builds every part of the show
 // headlessly on an offscreen GL context without drawing, and prints every problem an author
 // would want to know before a party as "FILE:LINE:COLUMN: error|warning: message", then
-// "N errors, M warnings". Files are named as the user would open them: relative to the current
-// folder when the configuration path was given relative.
+// "N errors, M warnings" (after a syntax error in config.json, a "note:" line between them says
+// that nothing else was checked). Files are named as the user would open them: spelt as on disk,
+// relative to the current folder when the configuration path was given relative.
 //
 // Does not: play, draw or open an audio device (the music is decoded on SDL's silent output).
 #pragma once
@@ -23,8 +24,10 @@ struct CompilerMessage {
 };
 
 // The messages of a driver's compile log in the formats of the common drivers ("0:12(5): error:
-// ...", "0(12) : error C0000: ...", "ERROR: 0:12: ..."); lines in none of them are dropped,
-// unless nothing matched, when the first non-empty line becomes one error without a place.
+// ...", "0(12) : error C0000: ...", "ERROR: 0:12: ..."). A follow-up of a message (an indented
+// line, or a message whose text is indented, as Mesa lists the candidates of a call) is folded
+// into it: "...; candidates are: float f(vec2); float f(vec3)". Other lines are dropped, unless
+// nothing matched, when the first non-empty line becomes one error without a place.
 std::vector<CompilerMessage> parseCompilerLog(const std::string& log);
 
 // Runs the check of the show at configPath; returns the exit code: 0 without errors, else 1.

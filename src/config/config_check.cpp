@@ -332,7 +332,8 @@ void checkTimeline(Checker& c, const JsonValue& root, const JsonPositions& where
                      "entry \"" + id + "\" has a duration of 0 or less: it never ends");
         }
         const std::string scene = jsonString(jsonGet(entry, "scene"), "");
-        if (scene.empty()) continue;
+        // "*" marks an overlay over the whole show, which is no scene.
+        if (scene.empty() || scene == "*") continue;
         const auto found = sceneIndex.emplace(scene, scenes.size());
         if (found.second) scenes.push_back(SceneSpan{scene, start, start + duration, false, at.at});
         SceneSpan* span = &scenes[found.first->second];

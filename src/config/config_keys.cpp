@@ -45,7 +45,8 @@ const ConfigKey kAudio[] = {
 const ConfigKey kEntry[] = {
     {"id", K::String, "\"\"", "name of the entry, used in the log"},
     {"type", K::String, "\"\"", "effect type: finds the shaders, or names a built-in kind"},
-    {"scene", K::String, "\"\"", "scene name"},
+    {"scene", K::String, "\"\"",
+     "scene name; \"*\" for an overlay over the whole show, in no scene"},
     {"start", K::Number, "0", "start time in seconds"},
     {"duration", K::Number, "5", "seconds; a duration of 0 or less never ends"},
     {"delay", K::Number, "0", "seconds"},

@@ -1,9 +1,12 @@
 #include "effects/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
+#include "platform/fs.h"
 #include "resources/locator.h"
+#include "resources/shader_pack.h"
 
 namespace velmora {
 
@@ -151,6 +154,31 @@ std::string findEffectFolder(const std::string& baseDir, const std::string& type
         if (directoryExists(candidate)) return candidate;
     }
     return std::string();
+}
+
+std::vector<std::string> knownEffectTypes(const std::string& baseDir) {
+    std::vector<std::string> types;
+    for (const NamePair& pair : kFolderNames) types.push_back(pair.key);
+    std::vector<std::string> folders;
+    for (const std::string& root : {resourceRoot(baseDir), baseDir})
+        for (const DirEntry& entry : listDirectory(shaderFolder(root, "")))
+            if (entry.isDirectory) folders.push_back(toLower(entry.name));
+    for (const auto& packed : shaderPack()) {
+        const size_t slash = packed.first.find('/');
+        if (slash != std::string::npos) folders.push_back(packed.first.substr(0, slash));
+    }
+    // The folders every show shares, and those of the types named above, are no types.
+    auto shared = [](const std::string& folder) {
+        if (folder == "common" || folder == "transition") return true;
+        for (const NamePair& pair : kFolderNames)
+            if (folder == toLower(pair.value)) return true;
+        return false;
+    };
+    for (const std::string& folder : folders)
+        if (!shared(folder) && isEffectTypeWord(folder)) types.push_back(folder);
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return types;
 }
 
 void resolveShaderPaths(EffectSpec& spec) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/effect_spec.h"
 
@@ -20,6 +21,11 @@ std::string builtinShaderNames(const std::string& type, const std::string& ext);
 bool isCpuOnlyType(const std::string& type);
 std::string glitchStyleBase(const std::string& style);
 std::string findEffectFolder(const std::string& baseDir, const std::string& type);
+
+// The shader types a show in baseDir can name, lowercased, sorted, once each: the types with
+// built-in file names and the folders of the two shader folders (loose and packed) that are not
+// shared ones (common, transition, Text...). The kinds of config/config_keys.h are not included.
+std::vector<std::string> knownEffectTypes(const std::string& baseDir);
 
 void resolveShaderPaths(EffectSpec& spec);
 void resolveGlitchStyle(EffectSpec& spec);

@@ -1,7 +1,9 @@
 #include "effects/param_tracks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "effects/param_uniforms.h"
 
@@ -44,30 +46,66 @@ bool readKeyValue(const JsonValue& value, TrackKind& kind, int32_t& components, 
     }
 }
 
+// In the order of TrackEase.
+constexpr const char* kEaseNames[] = {"linear", "smooth", "step"};
+
 bool readEase(const JsonValue& track, TrackEase& ease) {
     const JsonValue& value = jsonGet(track, "ease");
     if (value.type == JsonType::Null) return true;
     if (value.type != JsonType::String) return false;
-    if (value.string == "linear")
-        ease = TrackEase::Linear;
-    else if (value.string == "smooth")
-        ease = TrackEase::Smooth;
-    else if (value.string == "step")
-        ease = TrackEase::Step;
-    else
+    for (size_t i = 0; i < std::size(kEaseNames); ++i) {
+        if (value.string != kEaseNames[i]) continue;
+        ease = static_cast<TrackEase>(i);
+        return true;
+    }
+    return false;
+}
+
+// The repeat in seconds, 0 when there is none; false when one is given but is not a finite
+// number above 0 (in seconds too, once beats are placed).
+bool readRepeat(const JsonValue& track, const BeatGrid& beats, bool inBeats, float& repeat) {
+    repeat = 0.0f;
+    const JsonValue& value = jsonGet(track, "repeat");
+    if (value.type == JsonType::Null) return true;
+    if (value.type != JsonType::Number || !std::isfinite(value.number) || !(value.number > 0.0))
         return false;
+    const double seconds = inBeats ? value.number * 60.0 / beats.bpm : value.number;
+    const float period = static_cast<float>(seconds);
+    if (!std::isfinite(period) || !(period > 0.0f)) return false;
+    repeat = period;
     return true;
 }
 
+// The values of keys a and b mixed by u (clamped to [0, 1]) through the track's ease.
+void blendKeys(const ParamTrack& track, size_t a, size_t b, float u, float out[4]) {
+    const size_t c = static_cast<size_t>(track.components);
+    u = std::clamp(u, 0.0f, 1.0f);
+    if (track.ease == TrackEase::Smooth) u = u * u * (3.0f - 2.0f * u);
+    for (size_t i = 0; i < c; ++i) {
+        const float from = track.values[a * c + i];
+        const float to = track.values[b * c + i];
+        out[i] = from + (to - from) * u;
+    }
+}
+
 } // namespace
+
+std::vector<std::string> trackEaseNames() {
+    return std::vector<std::string>(std::begin(kEaseNames), std::end(kEaseNames));
+}
+
+std::vector<std::string> trackUnitNames() {
+    return {"seconds", "beats"};
+}
 
 bool isParamTrack(const JsonValue& value) {
     return value.type == JsonType::Object && jsonHas(value, "keys");
 }
 
 bool readParamTrack(const JsonValue& value, const BeatGrid& beats, ParamTrack& out,
-                    std::string& error) {
+                    std::string& error, std::string* warning) {
     out = ParamTrack{};
+    if (warning != nullptr) warning->clear();
     const JsonValue& keys = jsonGet(value, "keys");
     if (keys.type != JsonType::Array || keys.array.empty()) {
         error = "keys must be a non-empty array of [time, value]";
@@ -124,6 +162,8 @@ bool readParamTrack(const JsonValue& value, const BeatGrid& beats, ParamTrack& o
         out.times.push_back(t);
         out.values.insert(out.values.end(), v, v + components);
     }
+    if (!readRepeat(value, beats, out.musicClock, out.repeat) && warning != nullptr)
+        *warning = "repeat must be a number above 0; the keys play once";
     return true;
 }
 
@@ -135,11 +175,14 @@ ParamTracks readParamTracks(const JsonValue& params, const BeatGrid& beats) {
         if (!isParamTrack(member.value)) continue;
         ParamTrack track;
         std::string error;
-        if (!readParamTrack(member.value, beats, track, error)) {
+        std::string warning;
+        if (!readParamTrack(member.value, beats, track, error, &warning)) {
             std::printf("    [WARN] Param track \"%s\" ignored: %s\n", member.key.c_str(),
                         error.c_str());
             continue;
         }
+        if (!warning.empty())
+            std::printf("    [WARN] Param track \"%s\": %s\n", member.key.c_str(), warning.c_str());
         track.key = member.key;
         track.member = i;
         tracks.push_back(std::move(track));
@@ -151,6 +194,19 @@ void evaluateParamTrack(const ParamTrack& track, float time, float out[4]) {
     const size_t n = track.times.size();
     if (n == 0) return;
     const size_t c = static_cast<size_t>(track.components);
+    // Before the first key nothing repeats: the first value holds, as on a track that plays once.
+    if (track.repeat > 0.0f && time > track.times[0]) {
+        const float first = track.times[0];
+        time = first + std::fmod(time - first, track.repeat);
+        // Past the last key the track heads for the first key of the next repeat, as the keys
+        // written out again would.
+        if (time > track.times[n - 1] && track.ease != TrackEase::Step) {
+            const float span = first + track.repeat - track.times[n - 1];
+            blendKeys(track, n - 1, 0, span > 0.0f ? (time - track.times[n - 1]) / span : 1.0f,
+                      out);
+            return;
+        }
+    }
     // The first key after `time`; keys at equal times jump at that time.
     const size_t next = static_cast<size_t>(
         std::upper_bound(track.times.begin(), track.times.end(), time) - track.times.begin());
@@ -161,14 +217,7 @@ void evaluateParamTrack(const ParamTrack& track, float time, float out[4]) {
     }
     const size_t prev = next - 1;
     const float span = track.times[next] - track.times[prev];
-    float u = span > 0.0f ? (time - track.times[prev]) / span : 1.0f;
-    u = std::clamp(u, 0.0f, 1.0f);
-    if (track.ease == TrackEase::Smooth) u = u * u * (3.0f - 2.0f * u);
-    for (size_t i = 0; i < c; ++i) {
-        const float a = track.values[prev * c + i];
-        const float b = track.values[next * c + i];
-        out[i] = a + (b - a) * u;
-    }
+    blendKeys(track, prev, next, span > 0.0f ? (time - track.times[prev]) / span : 1.0f, out);
 }
 
 const ParamTrack* findParamTrack(const ParamTracks& tracks, std::string_view key) {

@@ -71,6 +71,12 @@ int32_t transitionEffectId(const std::string& name) {
     return 0;
 }
 
+std::vector<std::string> transitionNames() {
+    std::vector<std::string> names;
+    for (const TransitionName& row : kTransitionNames) names.push_back(row.name);
+    return names;
+}
+
 float paramFloat(const JsonValue& params, const char* key, float fallback) {
     const JsonValue* v = numberParam(params, key);
     return v != nullptr ? static_cast<float>(v->number) : fallback;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/json.h"
 #include "effects/param_tracks.h"
@@ -36,6 +37,8 @@ TransitionSources findTransitionSources(const std::string& baseDir);
 
 // The shader's mode number for a name, compared lowercased; 0 ("fade") for unknown names.
 int32_t transitionEffectId(const std::string& name);
+// Every name transitionEffectId knows, "fade" first.
+std::vector<std::string> transitionNames();
 
 // A number of the params object under key, or the default for anything else.
 float paramFloat(const JsonValue& params, const char* key, float fallback);

@@ -162,18 +162,25 @@ void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float
     }
     frameCandidates(timeline, state.index, t, state.all);
     activeScenesAmong(timeline, state.index, state.all, t, state.scenes);
+    activeShowOverlays(state.all, t, state.showOverlays);
     if (state.transitions != nullptr && state.transitions->program != 0 &&
         state.scenes.size() >= 2) {
         drawTransitionFrame(state, timeline, t, dt, width, height);
+        // Over the mix: they belong to neither scene.
+        for (LoadedEntry* overlay : state.showOverlays)
+            drawLayer(*overlay, overlayBlend(overlay->instance.blendMode), dt, width, height);
     } else {
         // The plain path: the base is chosen across all scenes and overlays of every scene
-        // stack.
+        // stack, the show overlays last.
         LoadedEntry* base = selectBaseEntry(state.all, t);
         activeOverlays(state.all, t, state.overlays);
+        state.overlays.insert(state.overlays.end(), state.showOverlays.begin(),
+                              state.showOverlays.end());
         logPlayState(state.playLog, timeline, t, base, state.overlays);
         drawSelection(base, state.overlays, dt, width, height);
         noteDrawn(state, state.all, t);
     }
+    state.drawn.insert(state.drawn.end(), state.showOverlays.begin(), state.showOverlays.end());
     releaseUndrawnTargets(state);
 }
 

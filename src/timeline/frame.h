@@ -28,6 +28,7 @@ struct FrameState {
     FrameIndex index;
     EntryList all; // the candidates of the frame (frameCandidates)
     EntryList overlays;
+    EntryList showOverlays;        // the active entries of scene "*", drawn over everything
     std::vector<SceneMark> scenes; // the scenes active in the last frame drawn
     // Where two scenes overlap and the renderer is ready, they are mixed by the transition the
     // configuration names for the outgoing scene; otherwise scene changes cut.
@@ -62,7 +63,8 @@ void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList&
 // One native frame at render time t into the default framebuffer: clears to opaque black; where
 // two scenes are active and transitions are ready, the two earliest are drawn into the
 // renderer's targets and mixed; otherwise the newest base across all scenes plus every active
-// overlay. Prints the "[PLAY]" line when the visible state changed.
+// overlay. The active show overlays go over either. Prints the "[PLAY]" line when the visible
+// state changed (the show overlays are among its overlays).
 void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
                      int32_t height);
 

@@ -61,7 +61,7 @@ void buildFrameIndex(const LoadedTimeline& timeline, FrameIndex& index) {
     for (size_t k = 0; k < n; ++k) {
         const uint32_t position = index.byStart[k];
         const TimelineEntry& e = timeline[position].entry;
-        if (!e.overlay) {
+        if (!e.overlay && !isShowOverlay(e)) {
             // Start order keeps load order among equal starts, so only a later start replaces
             // the latest, and the first non-overlay met is the earliest.
             if (latest < 0 || e.start > timeline[static_cast<size_t>(latest)].entry.start)
@@ -110,7 +110,7 @@ void activeScenesAmong(const LoadedTimeline& timeline, const FrameIndex& index,
     size_t count = 0;
     for (const LoadedEntry* item : candidates) {
         const std::string& scene = item->entry.scene;
-        if (scene.empty() || !isEntryActive(item->entry, t)) continue;
+        if (scene.empty() || isShowOverlay(item->entry) || !isEntryActive(item->entry, t)) continue;
         bool seen = false;
         for (size_t i = 0; i < count && !seen; ++i) seen = out[i].name == scene;
         if (seen) continue;

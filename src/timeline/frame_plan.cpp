@@ -21,6 +21,25 @@ bool overlayComesBefore(const LoadedEntry& a, const LoadedEntry& b) {
     return a.entry.start < b.entry.start;
 }
 
+// Named scenes: not the show overlays' "*".
+bool isScene(const std::string& scene) {
+    return !scene.empty() && scene != "*";
+}
+
+// Appends the active items of `list` for which `take` holds, sorted into place by layer.
+template <typename Take>
+void collectOverlays(const EntryList& list, float t, EntryList& out, Take take) {
+    out.clear();
+    for (LoadedEntry* item : list) {
+        if (!take(item->entry) || !isEntryActive(item->entry, t)) continue;
+        out.push_back(item);
+        // Insertion keeps equal items in list order and needs no scratch memory.
+        for (size_t i = out.size() - 1; i > 0 && overlayComesBefore(*out[i], *out[i - 1]); --i) {
+            std::swap(out[i], out[i - 1]);
+        }
+    }
+}
+
 bool sceneComesBefore(const SceneMark& a, const SceneMark& b) {
     if (a.start != b.start) return a.start < b.start;
     return a.name < b.name; // std::string compares bytes as unsigned, as memcmp does
@@ -58,6 +77,10 @@ bool isEntryActive(const TimelineEntry& entry, float t) {
     return entry.start <= t && (entry.duration <= 0.0f || t < entry.start + entry.duration);
 }
 
+bool isShowOverlay(const TimelineEntry& entry) {
+    return entry.scene == "*";
+}
+
 void allEntries(LoadedTimeline& timeline, EntryList& out) {
     out.clear();
     for (LoadedEntry& item : timeline) out.push_back(&item);
@@ -76,7 +99,7 @@ LoadedEntry* selectBaseEntry(const EntryList& list, float t) {
     LoadedEntry* earliest = nullptr;
     for (LoadedEntry* item : list) {
         const TimelineEntry& e = item->entry;
-        if (e.overlay) continue;
+        if (e.overlay || isShowOverlay(e)) continue;
         // Strict comparisons keep the earlier item on ties.
         if (isEntryActive(e, t) && (!latestActive || e.start > latestActive->entry.start)) {
             latestActive = item;
@@ -92,15 +115,12 @@ LoadedEntry* selectBaseEntry(const EntryList& list, float t) {
 }
 
 void activeOverlays(const EntryList& list, float t, EntryList& out) {
-    out.clear();
-    for (LoadedEntry* item : list) {
-        if (!item->entry.overlay || !isEntryActive(item->entry, t)) continue;
-        out.push_back(item);
-        // Insertion keeps equal items in list order and needs no scratch memory.
-        for (size_t i = out.size() - 1; i > 0 && overlayComesBefore(*out[i], *out[i - 1]); --i) {
-            std::swap(out[i], out[i - 1]);
-        }
-    }
+    collectOverlays(list, t, out,
+                    [](const TimelineEntry& e) { return e.overlay && !isShowOverlay(e); });
+}
+
+void activeShowOverlays(const EntryList& list, float t, EntryList& out) {
+    collectOverlays(list, t, out, isShowOverlay);
 }
 
 float sceneStartTime(const LoadedTimeline& timeline, const std::string& scene) {
@@ -126,7 +146,7 @@ void activeScenes(const LoadedTimeline& timeline, float t, std::vector<SceneMark
     size_t count = 0;
     for (const LoadedEntry& item : timeline) {
         const std::string& scene = item.entry.scene;
-        if (scene.empty() || !isEntryActive(item.entry, t)) continue;
+        if (!isScene(scene) || !isEntryActive(item.entry, t)) continue;
         if (containsScene(out, count, scene)) continue;
         putMark(out, count, scene, sceneStartTime(timeline, scene));
         sinkLastMark(out, count,
@@ -140,7 +160,7 @@ void sceneList(const LoadedTimeline& timeline, std::vector<SceneMark>& out) {
     size_t count = 0;
     for (const LoadedEntry& item : timeline) {
         const std::string& scene = item.entry.scene;
-        if (scene.empty() || containsScene(out, count, scene)) continue;
+        if (!isScene(scene) || containsScene(out, count, scene)) continue;
         putMark(out, count, scene, sceneStartTime(timeline, scene));
         sinkLastMark(out, count, sceneComesBefore);
         ++count;

@@ -24,18 +24,28 @@ using EntryList = std::vector<LoadedEntry*>;
 // Active when start <= t and (duration <= 0 or t < start + duration).
 bool isEntryActive(const TimelineEntry& entry, float t);
 
+// An entry whose scene is "*" belongs to no scene: it is drawn over whatever is on screen while
+// it is active, over a scene transition's mix too, and is never a base, a scene or part of a
+// transition (logos and titles that span scenes).
+bool isShowOverlay(const TimelineEntry& entry);
+
 // Every item, in load order.
 void allEntries(LoadedTimeline& timeline, EntryList& out);
 // The items whose scene equals `scene` byte for byte, in load order.
 void entriesOfScene(LoadedTimeline& timeline, const std::string& scene, EntryList& out);
 
-// The base picture among the non-overlay items: the active one that started last; when none is
-// active, the one that started last before t (an expired base stays on screen); before every
-// start, the earliest. Earlier in the list wins ties. Null when the list has no non-overlay item.
+// The base picture among the non-overlay items (show overlays are overlays): the active one
+// that started last; when none is active, the one that started last before t (an expired base
+// stays on screen); before every start, the earliest. Earlier in the list wins ties. Null when
+// the list has no non-overlay item.
 LoadedEntry* selectBaseEntry(const EntryList& list, float t);
 
-// The active overlay items sorted by layer, then by start (ties keep list order).
+// The active overlay items of scenes (not the show overlays) sorted by layer, then by start
+// (ties keep list order).
 void activeOverlays(const EntryList& list, float t, EntryList& out);
+
+// The active show overlays, in the same order; they are drawn after everything else.
+void activeShowOverlays(const EntryList& list, float t, EntryList& out);
 
 struct SceneMark {
     std::string name;
@@ -47,11 +57,11 @@ float sceneStartTime(const LoadedTimeline& timeline, const std::string& scene);
 // Largest start + duration over the items of the scene, the maximum starting from 0.
 float sceneEndTime(const LoadedTimeline& timeline, const std::string& scene);
 
-// The named scenes with at least one item active at t, each once with its start, sorted by start
-// (equal starts keep the order in which the scenes were met).
+// The named scenes ("*" is none) with at least one item active at t, each once with its start,
+// sorted by start (equal starts keep the order in which the scenes were met).
 void activeScenes(const LoadedTimeline& timeline, float t, std::vector<SceneMark>& out);
 
-// Every named scene with its start, sorted by start, then by name byte-wise.
+// Every named scene ("*" is none) with its start, sorted by start, then by name byte-wise.
 void sceneList(const LoadedTimeline& timeline, std::vector<SceneMark>& out);
 
 // Where the next (direction > 0) or previous (direction < 0) scene key takes the clock from t.

@@ -101,8 +101,11 @@ void logTransitionState(PlayLog& log, const LoadedTimeline& timeline, float t,
 void logFinalFrame(LoadedTimeline& timeline, float t) {
     EntryList all;
     EntryList overlays;
+    EntryList showOverlays;
     allEntries(timeline, all);
     activeOverlays(all, t, overlays);
+    activeShowOverlays(all, t, showOverlays);
+    overlays.insert(overlays.end(), showOverlays.begin(), showOverlays.end());
     printState("[TIMELINE] Final frame t=", timeline, t, selectBaseEntry(all, t), overlays);
 }
 

@@ -123,7 +123,7 @@ TEST_F(MusicChannelTest, ToneShowsInItsBinAndTwoExportsAgree) {
 
 TEST_F(MusicChannelTest, AfterASeekTheChannelShowsTheNewPosition) {
     // Frame 0 at 2.125 s; the Up key in frame 1 seeks 10 s on, to 12.25 s.
-    const std::vector<Rows> seeking = exportFrames({"--start", "2", "--key", "0.125:up"}, 2);
+    const std::vector<Rows> seeking = exportFrames({"--start", "2", "--key", "2.125:up"}, 2);
     // Frame 0 at 12.25 s, straight from the start.
     const std::vector<Rows> direct = exportFrames({"--start", "12.125"}, 1);
     EXPECT_EQ(peakBin(seeking[0]), 46);

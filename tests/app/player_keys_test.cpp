@@ -52,6 +52,36 @@ TEST(PlayerKeys, PauseWithNothingLeftToResumeEndsAnUnboundedExport) {
     EXPECT_TRUE(near(readFrame(bounded, 29).at(32, 24), kRed));
 }
 
+// A key's time is a point of show time, whatever --start says (seconds or a scene); one before
+// the start is an error, before any frame.
+TEST(PlayerKeys, KeyTimesAreShowTimes) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--start", "1", "--key", "1.5:space"}, 0, "[PAUSE] paused at t=1.500s"},
+        {{"--start", "main", "--key", "2.5:space"}, 0, "[PAUSE] paused at t=2.500s"},
+        {{"--key", "0.5:space"}, 0, "[PAUSE] paused at t=0.500s"},
+        {{"--start", "1", "--key", "2:space", "--key", "0.5:space"},
+         1,
+         "[ERROR] --key at 0.500s is before the start of the export (1.000s); key times are show "
+         "times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string out = makeTempDir("frames");
+        std::vector<std::string> args = {"--export", out, "--fps", "10", "--frames", "10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(twoScenes());
+        const PlayerRun run = runPlayer(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
+        EXPECT_TRUE(run.hasLine(c.line)) << run.joined();
+        EXPECT_EQ(fileExistsForTest(out + "/frame_000000.png"), c.exitCode == 0);
+    }
+}
+
 TEST(PlayerKeys, HomeSeeksToTheStart) {
     const std::string out = makeTempDir("frames");
     PlayerRun run = runPlayer(

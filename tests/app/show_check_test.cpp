@@ -66,9 +66,11 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
            R"({"entries": [{"type": "probe", "params": {"speed": 1, "uTint": [1, 0, 0]}}]})"}},
          {},
          "0 errors, 0 warnings"},
-        {"syntax error: the first one, then nothing else",
+        {"syntax error: the first one, then a note that nothing else was checked",
          {{"config.json", "{\"entries\": [\n  {\"type\": \"probe\",}\n]}"}},
-         {"config.json:2:20: error: trailing comma before '}'"},
+         {"config.json:2:20: error: trailing comma before '}'",
+          "config.json:2:20: note: the rest of the file and the show's other files were not "
+          "checked; fix this error and run --check again"},
          "1 errors, 0 warnings"},
         {"a shader that does not compile, on its own file and line",
          {{"config.json", R"({"entries": [{"type": "broken"}]})"},
@@ -141,6 +143,115 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
         {{"config.json", R"({"audio": {"path": "tone.ogg"}, "entries": [{"type": "probe"}]})"},
          {"tone.ogg", ogg}});
     EXPECT_EQ(music.lines, std::vector<std::string>{"0 errors, 0 warnings"}) << music.joined();
+}
+
+// One diagnostic per mistake, in every pass (BufferA too), by the name the file has on disk, and a
+// near name offered for a misspelt one.
+TEST(ShowCheck, SpeaksOncePerMistakeByTheFilesRealName) {
+    const char* const overloads = "#version 330 core\n"
+                                  "out vec4 FragColor;\n"
+                                  "float f(vec2 v) { return v.x; }\n"
+                                  "float f(vec3 v) { return v.x; }\n"
+                                  "void main() {\n"
+                                  "    float a = f(1.0);\n"
+                                  "    float b = f(2.0);\n"
+                                  "    FragColor = vec4(1.0);\n"
+                                  "}\n";
+    const char* const noSemicolon =
+        "#version 330 core\nout vec4 FragColor;\nvoid main() {\n    FragColor = vec4(1.0)\n}\n";
+    // Compiles, but the function is declared and never defined: the link fails.
+    const char* const undefined = "float shade(vec2 p);\n"
+                                  "void mainImage(out vec4 c, in vec2 p) {\n"
+                                  "    c = vec4(shade(p));\n"
+                                  "}\n";
+    const std::string probeEntry = R"({"entries": [{"type": "probe"}]})";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> expected; // every line before the count
+        const char* count;
+    };
+    const Case cases[] = {
+        {"two calls that match no overload: two errors, the candidates folded in",
+         {{"config.json", probeEntry}, {"assets/shaders/probe/Probe.frag", overloads}},
+         {"assets/shaders/probe/Probe.frag:6:C: error: no matching function for call to "
+          "`f(float)'; candidates are: float f(vec2); float f(vec3)",
+          "assets/shaders/probe/Probe.frag:7:C: error: no matching function for call to "
+          "`f(float)'; candidates are: float f(vec2); float f(vec3)"},
+         "2 errors, 0 warnings"},
+        {"a BufferA pass that does not compile, by its own name",
+         {{"config.json", probeEntry}, {"assets/shaders/probe/BufferA.frag", noSemicolon}},
+         {"assets/shaders/probe/BufferA.frag:5:C: error: syntax error, unexpected '}', "
+          "expecting ',' or ';'"},
+         "1 errors, 0 warnings"},
+        {"a BufferA pass that does not link, by its own name",
+         {{"config.json", probeEntry}, {"assets/shaders/probe/BufferA.frag", undefined}},
+         {"assets/shaders/probe/BufferA.frag:1:C: error: the program does not link: error: "
+          "unresolved reference to function `shade'"},
+         "1 errors, 0 warnings"},
+        {"files found ignoring letter case, named as they are spelt on disk",
+         {{"config.json", R"({"entries": [{"type": "glow"}]})"},
+          {"assets/shaders/Glow/glow.frag", noSemicolon}},
+         {"assets/shaders/Glow/glow.frag:5:C: error: syntax error, unexpected '}', expecting ',' "
+          "or ';'"},
+         "1 errors, 0 warnings"},
+        {"a misspelt shader type and a misspelt built-in kind",
+         {{"config.json", R"({"entries": [{"type": "prboe"}, {"type": "imgae"}]})"}},
+         {"config.json:1:23: error: no fragment shader found for type \"prboe\"; the entry is "
+          "skipped; did you mean \"probe\"?",
+          "config.json:1:42: error: no fragment shader found for type \"imgae\"; the entry is "
+          "skipped; did you mean \"image\"?"},
+         "2 errors, 0 warnings"},
+        {"a misspelt key",
+         {{"config.json", R"({"entries": [{"type": "probe", "durtion": 2}]})"}},
+         {"config.json:1:32: warning: unknown key \"durtion\" in an entry; did you mean "
+          "\"duration\"?"},
+         "0 errors, 1 warnings"},
+        {"a misspelt transition mode",
+         {{"config.json",
+           R"({"transitions": {"a": {"type": "wipee"}}, "entries": [{"type": "probe", "scene": "a"}]})"},
+          {"assets/shaders/transition/Transition.vert", kVertex},
+          {"assets/shaders/transition/Transition.frag", kProbe}},
+         {"config.json:1:32: warning: unknown transition \"wipee\"; a fade is used; did you mean "
+          "\"wipe\"?"},
+         "0 errors, 1 warnings"},
+        {"a misspelt ease and unit of tracks",
+         {{"config.json", R"({"entries": [{"type": "probe", "params": {
+  "uSpeed": {"keys": [[0, 1]], "ease": "smoth"},
+  "uTint": {"keys": [[0, [1, 0, 0]]], "unit": "beat"}}}]})"}},
+         {"config.json:2:13: error: track \"uSpeed\" is ignored: ease must be \"linear\", "
+          "\"smooth\" or \"step\"; did you mean \"smooth\"?",
+          "config.json:3:12: error: track \"uTint\" is ignored: unit must be \"seconds\" or "
+          "\"beats\"; did you mean \"beats\"?"},
+         "2 errors, 0 warnings"},
+        {"a name far from every known one gets no suggestion",
+         {{"config.json", R"({"entries": [{"type": "probe", "params": {
+  "uSpeed": {"keys": [[0, 1]], "ease": "bouncy"}}}]})"}},
+         {"config.json:2:13: error: track \"uSpeed\" is ignored: ease must be \"linear\", "
+          "\"smooth\" or \"step\""},
+         "1 errors, 0 warnings"},
+        {"a repeat that is no period",
+         {{"config.json", R"({"entries": [{"type": "probe", "params": {
+  "uSpeed": {"keys": [[0, 1], [0.5, 0]], "repeat": 0}}}]})"}},
+         {"config.json:2:52: warning: track \"uSpeed\": repeat must be a number above 0; the "
+          "keys play once"},
+         "0 errors, 1 warnings"},
+        {"an overlay over the whole show is no scene: no overlap without a transition",
+         {{"config.json", R"({"entries": [
+  {"type": "probe", "scene": "a", "duration": 2},
+  {"type": "probe", "scene": "*", "duration": 4, "overlay": true},
+  {"type": "probe", "scene": "b", "start": 2, "duration": 2}]})"}},
+         {},
+         "0 errors, 0 warnings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayerRun run = checkShow(c.files);
+        std::vector<std::string> expected = c.expected;
+        expected.push_back(c.count);
+        EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
+        EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
+    }
 }
 
 // The problems the player finds while reading a show, each found by --check too, at its place and

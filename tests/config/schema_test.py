@@ -92,6 +92,9 @@ class ConfigSchema(unittest.TestCase):
             {"entries": [{"type": "image",
                           "params": {"alpha": {"keys": [[0, 1]], "ease": "bouncy"}}}]},
             {"transitions": {"intro": {"params": {"softness": {"keys": [["a", 1]]}}}}},
+            {"entries": [{"type": "image", "params": {"alpha": {"keys": [[0, 1]], "repeat": 0}}}]},
+            {"entries": [{"type": "image",
+                          "params": {"alpha": {"keys": [[0, 1]], "repeat": "1"}}}]},
         ]
         for case in cases:
             with self.subTest(case=case):
@@ -99,7 +102,7 @@ class ConfigSchema(unittest.TestCase):
         # alpha and the mix values of a transition may be tracks, as the player reads them.
         self.assertEqual(self.errors(
             {"entries": [{"type": "image", "params": {
-                "alpha": {"keys": [[0, 0], [1, 1]], "ease": "smooth"}}}],
+                "alpha": {"keys": [[0, 0], [1, 1]], "ease": "smooth", "repeat": 2}}}],
              "transitions": {"intro": {"type": "wipe", "params": {
                  "softness": {"unit": "beats", "keys": [[0, 0.1], [4, 0.3]]}}}}}), [])
         # A shader effect's params feed its uniforms: any name goes.

@@ -130,6 +130,89 @@ TEST(ParamTracks, MalformedTracksAreRefusedWithAReason) {
     }
 }
 
+// A repeating track against the same keys written out period after period, at times on and
+// between the keys, before the first key and far into the repeats.
+TEST(ParamTracks, ARepeatingTrackPlaysAsItsKeysWrittenOut) {
+    struct Case {
+        const char* repeating;
+        const char* writtenOut;
+        BeatGrid grid;
+    };
+    const Case cases[] = {
+        // A pulse on every beat (seconds): up at the beat, down over a quarter, flat after.
+        {R"({"keys": [[0, 1], [0.25, 0], [0.5, 0]], "repeat": 0.5})",
+         R"({"keys": [[0, 1], [0.25, 0], [0.5, 0], [0.5, 1], [0.75, 0], [1, 0], [1, 1],
+                      [1.25, 0], [1.5, 0], [1.5, 1], [1.75, 0], [2, 0], [2, 1], [2.25, 0]]})",
+         {}},
+        // Keys not reaching the period: the last value holds until the next repeat; the first
+        // key late, so nothing repeats before it.
+        {R"({"keys": [[1, 0], [1.5, 2]], "ease": "smooth", "repeat": 2})",
+         R"({"keys": [[1, 0], [1.5, 2], [3, 0], [3.5, 2], [5, 0], [5.5, 2], [7, 0], [7.5, 2]],
+             "ease": "smooth"})",
+         {}},
+        // In beats, with a step: one bar of four beats at 120 bpm, from beat 2.
+        {R"({"keys": [[2, [0, 1]], [3, [1, 0]], [5, [2, 2]]], "ease": "step", "unit": "beats",
+             "repeat": 4})",
+         R"({"keys": [[2, [0, 1]], [3, [1, 0]], [5, [2, 2]], [6, [0, 1]], [7, [1, 0]],
+                      [9, [2, 2]], [10, [0, 1]], [11, [1, 0]], [13, [2, 2]]],
+             "ease": "step", "unit": "beats"})",
+         {120.0f, 0.25f}},
+        // A sawtooth: the last key sits on the period, the next period starts over at once.
+        {R"({"keys": [[0, "#000000"], [1, "#FFFFFF"]], "repeat": 1})",
+         R"({"keys": [[0, "#000000"], [1, "#FFFFFF"], [1, "#000000"], [2, "#FFFFFF"],
+                      [2, "#000000"], [3, "#FFFFFF"], [3, "#000000"], [4, "#FFFFFF"]]})",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeating);
+        const ParamTrack repeating = readTrack(c.repeating, c.grid);
+        const ParamTrack writtenOut = readTrack(c.writtenOut, c.grid);
+        ASSERT_GT(repeating.repeat, 0.0f);
+        const float end = writtenOut.times.back();
+        // Steps of 1/64 s land on keys exactly, and between them.
+        for (int i = -32; i / 64.0f < end - 0.05f; ++i) {
+            const float t = i / 64.0f;
+            float a[4] = {};
+            float b[4] = {};
+            evaluateParamTrack(repeating, t, a);
+            evaluateParamTrack(writtenOut, t, b);
+            for (int32_t k = 0; k < repeating.components; ++k)
+                ASSERT_NEAR(a[k], b[k], 1e-4f) << "at " << t << " s, component " << k;
+        }
+    }
+}
+
+// A repeat that is no period leaves the track playing its keys once, with a warning.
+TEST(ParamTracks, ARepeatThatIsNoPeriodPlaysTheKeysOnce) {
+    const char* const cases[] = {
+        R"({"keys": [[0, 0], [1, 1]], "repeat": 0})",
+        R"({"keys": [[0, 0], [1, 1]], "repeat": -2})",
+        R"({"keys": [[0, 0], [1, 1]], "repeat": "1"})",
+        R"({"keys": [[0, 0], [1, 1]], "repeat": 1e300})",
+        R"({"keys": [[0, 0], [1, 1]], "repeat": 1e-300, "unit": "beats"})",
+    };
+    for (const char* json : cases) {
+        SCOPED_TRACE(json);
+        ParamTrack track;
+        std::string error;
+        std::string warning;
+        ASSERT_TRUE(
+            readParamTrack(parseJson(json), BeatGrid{120.0f, 0.0f}, track, error, &warning));
+        EXPECT_EQ(warning, "repeat must be a number above 0; the keys play once");
+        EXPECT_EQ(track.repeat, 0.0f);
+        float out[4] = {};
+        evaluateParamTrack(track, 1.75f, out);
+        EXPECT_EQ(out[0], 1.0f);
+    }
+    const JsonValue params = parseJson(R"({"pulse": {"keys": [[0, 1]], "repeat": 0}})");
+    ParamTracks tracks;
+    const std::string log =
+        test::captureStdout([&] { tracks = readParamTracks(params, BeatGrid{}); });
+    EXPECT_EQ(log, "    [WARN] Param track \"pulse\": repeat must be a number above 0; the keys "
+                   "play once\n");
+    EXPECT_EQ(tracks.size(), 1u);
+}
+
 TEST(ParamTracks, ParamsKeepTheirTracksInMemberOrderAndWarnAboutTheRest) {
     const JsonValue params = parseJson(R"({
         "speed": 2,

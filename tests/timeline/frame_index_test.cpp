@@ -35,7 +35,9 @@ LoadedTimeline makeTimeline(uint32_t seed, int count, float endlessShare, bool s
                          : static_cast<float>(1 + rng.next() % 8) * 0.5f;
         e.overlay = rng.next() % 3 == 0;
         e.layer = static_cast<int32_t>(rng.next() % 3);
-        e.scene = rng.next() % 4 == 0 ? "" : "s" + std::to_string(rng.next() % 5);
+        // Some in no scene, some over the whole show ("*").
+        const uint32_t pick = rng.next() % 8;
+        e.scene = pick < 2 ? "" : pick == 2 ? "*" : "s" + std::to_string(rng.next() % 5);
     }
     return timeline;
 }
@@ -69,6 +71,9 @@ TEST(FrameIndex, CandidatesDecideWhatTheWholeTimelineDecides) {
             ASSERT_EQ(selectBaseEntry(candidates, t), selectBaseEntry(all, t));
             activeOverlays(all, t, fullOverlays);
             activeOverlays(candidates, t, overlays);
+            ASSERT_EQ(overlays, fullOverlays);
+            activeShowOverlays(all, t, fullOverlays);
+            activeShowOverlays(candidates, t, overlays);
             ASSERT_EQ(overlays, fullOverlays);
             activeScenes(timeline, t, fullScenes);
             activeScenesAmong(timeline, index, candidates, t, scenes);

@@ -121,6 +121,54 @@ TEST(OverlayOrder, ActiveOverlaysSortedByLayerThenStart) {
     }
 }
 
+// Entries of scene "*" are overlays over the whole show: never a base nor a scene, and apart from
+// the scenes' overlays, whatever their own "overlay" says.
+TEST(ShowOverlays, BelongToNoScene) {
+    LoadedTimeline timeline = makeTimeline({{"*", "logo", -1, 20, false, 2},
+                                            {"a", "base-a", 0, 4},
+                                            {"a", "ovr-a", 0, 4, true, 5},
+                                            {"b", "base-b", 3, 4},
+                                            {"*", "title", 1, 2, true, 1}});
+    struct Case {
+        float t;
+        const char* base;
+        const char* overlays;
+        const char* showOverlays;
+        const char* scenes;
+    };
+    const Case cases[] = {
+        {-0.5f, "base-a", "", "logo", ""},
+        {2.0f, "base-a", "ovr-a", "title logo", "a@0"},
+        {3.5f, "base-b", "ovr-a", "logo", "a@0 b@3"},
+        {25.0f, "base-b", "", "", ""},
+    };
+    EntryList all, list;
+    allEntries(timeline, all);
+    std::vector<SceneMark> marks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(selectBaseEntry(all, c.t)->entry.id, c.base);
+        activeOverlays(all, c.t, list);
+        EXPECT_EQ(idsOf(list), c.overlays);
+        activeShowOverlays(all, c.t, list);
+        EXPECT_EQ(idsOf(list), c.showOverlays);
+        activeScenes(timeline, c.t, marks);
+        std::string names;
+        for (const SceneMark& mark : marks)
+            names += (names.empty() ? "" : " ") + mark.name + "@" +
+                     std::to_string(static_cast<int>(mark.start));
+        EXPECT_EQ(names, c.scenes);
+    }
+    sceneList(timeline, marks);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].name, "a");
+    EXPECT_EQ(marks[1].name, "b");
+    EXPECT_EQ(sceneJumpTarget(timeline, -0.5f, -1).name, "a");
+    EXPECT_EQ(sceneJumpTarget(timeline, 0.5f, 1).name, "b");
+    EXPECT_TRUE(isShowOverlay(timeline[0].entry));
+    EXPECT_FALSE(isShowOverlay(timeline[1].entry));
+}
+
 TEST(SceneLists, EntriesOfSceneMatchTheNameExactly) {
     LoadedTimeline timeline = makeTimeline(
         {{"intro", "a", 0, 5}, {"Intro", "b", 0, 5}, {"intro", "c", 2, 5, true}, {"", "d", 0, 5}});

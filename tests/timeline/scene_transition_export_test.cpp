@@ -39,6 +39,43 @@ TEST(SceneTransition, ConfiguredDurationHoldsAtOneUntilTheOutgoingSceneEnds) {
     EXPECT_EQ(run.countPrefix("[PLAY]"), 2) << run.joined();
 }
 
+// A logo in scene "*" (0.5 to 5.5 s): a green square in the middle over the red scene, over the
+// fade to blue and over the blue scene, with each scene's picture around it; never a scene of its
+// own in a transition.
+TEST(SceneTransition, AShowOverlayStaysOverEverySceneAndTheTransition) {
+    const std::string out = makeTempDir("logo");
+    PlayerRun run = runPlayer({"--export", out, "--fps", "10", "--frames", "60",
+                               fixture("scene-fade") + "/show-logo.json"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    const Rgb green{26, 204, 51};
+    const struct {
+        int frame;
+        Rgb middle;
+        Rgb edge;
+    } cases[] = {
+        {2, kRed, kRed},       // t = 0.3, before the logo
+        {9, green, kRed},      // t = 1.0
+        {29, green, kHalfway}, // t = 3.0, the fade half way
+        {49, green, kBlue},    // t = 5.0
+        {58, kBlue, kBlue},    // t = 5.9, the logo is over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const Picture frame = readFrame(out, c.frame);
+        EXPECT_TRUE(near(frame.at(32, 24), c.middle, 4));
+        EXPECT_TRUE(near(frame.at(3, 3), c.edge, 4));
+    }
+    EXPECT_EQ(run.countPrefix("[PLAY] t=2.000s transition 0.000 scene=intro sceneIn=0.000s "
+                              "sceneOut=4.000s -> scene=main"),
+              1)
+        << run.joined();
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(line.find("transition") != std::string::npos &&
+                      line.find("scene=*") != std::string::npos,
+                  false)
+            << line;
+}
+
 TEST(SceneTransition, WithoutTransitionShadersScenesCut) {
     const std::string out = makeTempDir("cut");
     PlayerRun run = runPlayer({"--export", out, "--fps", "10", "--frames", "30",

@@ -133,6 +133,28 @@ TEST(ShowPlayback, ParamsAndTunedValuesReachTheShaders) {
 // In the 64x48 frame "contain" shows it whole in rows 8-39 with the grey base above and below;
 // "Cover" fills the frame and crops the sides (red and yellow shrink to 8 columns); a plain
 // effect shows it stretched on channel 0.
+// A repeating track draws what the same keys written out draw, frame for frame (every 1/8 s for
+// 3 s: on keys, between them and on the repeats' seams).
+TEST(ShowPlayback, ARepeatingTrackDrawsAsItsKeysWrittenOut) {
+    const std::string repeating = makeTempDir("repeating");
+    const std::string writtenOut = makeTempDir("written-out");
+    for (const auto& [out, config] :
+         {std::pair{repeating, "/repeating.json"}, std::pair{writtenOut, "/written-out.json"}}) {
+        PlayerRun run = exportShow(out, fixture("params-to-uniforms") + config, {"--fps", "8"});
+        ASSERT_EQ(run.exitCode, 0) << run.joined();
+        EXPECT_EQ(run.countPrefix("    [WARN]"), 0) << run.joined();
+    }
+    for (int i = 0; i < 23; ++i) {
+        SCOPED_TRACE(i);
+        const Picture a = readFrame(repeating, i);
+        const Picture b = readFrame(writtenOut, i);
+        for (int x : {10, 30}) EXPECT_TRUE(near(a.at(x, 8), b.at(x, 8), 1));
+    }
+    // The tint flashes white at every whole second.
+    EXPECT_TRUE(near(readFrame(repeating, 7).at(10, 8), Rgb{255, 255, 255}, 1));
+    EXPECT_TRUE(near(readFrame(repeating, 15).at(10, 8), Rgb{255, 255, 255}, 1));
+}
+
 TEST(ShowPlayback, ImagesFitTheFrameAndChannelPicturesShow) {
     const std::string out = makeTempDir("pictures");
     PlayerRun run = exportShow(out, fixture("picture-layers") + "/config.json", {"--fps", "2"});

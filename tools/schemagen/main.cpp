@@ -247,7 +247,12 @@ int main() {
                                         {"minItems", raw("2")},
                                         {"maxItems", raw("2")}})}})},
                    {"ease", obj({{"enum", enumOf[0]}})},
-                   {"unit", obj({{"enum", enumOf[1]}})}})},
+                   {"unit", obj({{"enum", enumOf[1]}})},
+                   {"repeat",
+                    obj({{"description", str("the keys play again every this many seconds "
+                                             "(or beats), from the first key's time")},
+                         {"type", str("number")},
+                         {"exclusiveMinimum", raw("0")}})}})},
              {"additionalProperties", raw("false")}}));
 
     Out schema = sectionSchema(keySection(SectionId::Top), true);
