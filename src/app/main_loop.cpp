@@ -18,8 +18,12 @@ namespace velmora {
 
 void pumpEvents(Player& player) {
     pumpWindowEvents(player.window, player.events);
-    if (player.exporter.active) deliverScriptedKeys(player.exporter, player.events);
+    if (player.exporter.active)
+        deliverScriptedKeys(player.exporter, player.events);
+    else if (!player.exporter.options.keys.empty())
+        deliverPlayedKeys(player.exporter, player.runSeconds, player.events);
     for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+    followBarPointer(player);
     // A stop request ends the run like Escape does, under the signal's own name.
     if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));
 }
@@ -29,7 +33,9 @@ float nextFrameStep(Player& player) {
     const uint64_t now = clockTicks();
     const float elapsed = static_cast<float>(clockSeconds(player.lastTicks, now));
     player.lastTicks = now;
-    return cappedFrameStep(elapsed);
+    const float step = cappedFrameStep(elapsed);
+    player.runSeconds += step;
+    return step;
 }
 
 namespace {
@@ -158,6 +164,10 @@ float applySeek(Player& player, float tn) {
         tn = player.range.start;
         state.pendingHome = false;
     }
+    if (state.pendingSeekTo) {
+        tn = state.seekTo;
+        state.pendingSeekTo = false;
+    }
     if (state.pendingSceneStep != 0) {
         SceneMark target = sceneJumpTarget(player.timeline, tn, state.pendingSceneStep);
         name = target.name;
@@ -184,7 +194,7 @@ float applySeek(Player& player, float tn) {
 }
 
 bool seekPending(const AppState& state) {
-    return state.pendingHome || state.pendingSceneStep != 0 ||
+    return state.pendingHome || state.pendingSeekTo || state.pendingSceneStep != 0 ||
            std::fabs(state.pendingSeek) > 0.001f;
 }
 
@@ -255,7 +265,6 @@ void runNativeLoop(Player& player, float t) {
             state.pendingReload = false;
             std::printf("[RELOAD] R pressed: reading every file of the show again\n");
             t = reloadShow(player, t);
-            if (player.watching) releaseEffectInstance(player.errorOverlay);
         }
         // Nothing is read, locked or allocated here unless the watch thread saw a change.
         if (player.watching && takeFileChanges(player.watch, player.changedFiles))
@@ -272,11 +281,19 @@ void runNativeLoop(Player& player, float t) {
 
         if (state.pendingLoopA || state.pendingLoopB || state.pendingLoopClear)
             updateLoopSection(player, t);
+        if (state.pendingTimeBar) {
+            state.pendingTimeBar = false;
+            toggleTimeBar(player);
+        }
 
         float dt = nextFrameStep(player);
         // A step asked for while playing is dropped, not kept for the next pause.
         const float step = stepPausedFrame(player, t);
         if (player.paused) dt = step;
+        // What the time bar shows: steady enough to read.
+        if (dt > 0.0f)
+            player.frameSeconds =
+                player.frameSeconds > 0.0f ? player.frameSeconds * 0.9f + dt * 0.1f : dt;
         // An export counts its frame steps rather than summing them, so its clock never drifts;
         // a frame stepped by hand while paused is not one of them.
         const bool counted = player.exporter.active && !player.paused;
@@ -287,6 +304,7 @@ void runNativeLoop(Player& player, float t) {
             state.pendingSeek = 0.0f;
             state.pendingSceneStep = 0;
             state.pendingHome = false;
+            state.pendingSeekTo = false;
             tn = player.loop.a;
         }
         if (wrapped || seekPending(state))
@@ -318,8 +336,7 @@ void runNativeLoop(Player& player, float t) {
         prepareShowInputs(player, timing.renderTime, timing.dt);
         drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
                         state.clientWidth, state.clientHeight);
-        if (player.errorOverlay.program != 0)
-            drawOverlayInstance(player.errorOverlay, state.clientWidth, state.clientHeight);
+        drawAuthoringOverlays(player, timing.renderTime);
         if (state.pendingScreenshot) {
             state.pendingScreenshot = false;
             takeScreenshot(player, timing.renderTime);
