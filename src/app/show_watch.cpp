@@ -18,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int32_t kOverlayLines = 4;
-
 void addFile(std::vector<std::string>& files, const std::string& path) {
     if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
         files.push_back(path);
