@@ -61,17 +61,11 @@ void toggleTimeBar(Player& p) {
     showCursor(p.window, p.barShown);
 }
 
-void followBarPointer(Player& p) {
-    for (const WindowEvent& event : p.events) {
-        const bool down = event.kind == WindowEventKind::MouseDown;
-        if (event.kind == WindowEventKind::MouseUp) p.barDragging = false;
-        const auto x = static_cast<float>(event.x);
-        const auto y = static_cast<float>(event.y);
-        if (down) p.barDragging = p.barShown && timeBarHit(p.bar, x, y);
-        if (!p.barDragging || !(down || event.kind == WindowEventKind::MouseMove)) continue;
-        p.state.pendingSeekTo = true;
-        p.state.seekTo = timeBarTimeAt(p.bar, p.range, x);
-    }
+void applyBarPointer(Player& p) {
+    float to = 0.0f;
+    if (!followBarPointer(p.bar, p.range, p.barShown, p.events, p.barDragging, to)) return;
+    p.state.pendingSeekTo = true;
+    p.state.seekTo = to;
 }
 
 void drawAuthoringOverlays(Player& p, float t) {

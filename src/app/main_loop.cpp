@@ -23,7 +23,7 @@ void pumpEvents(Player& player) {
     else if (!player.exporter.options.keys.empty())
         deliverPlayedKeys(player.exporter, player.runSeconds, player.events);
     for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
-    followBarPointer(player);
+    applyBarPointer(player);
     // A stop request ends the run like Escape does, under the signal's own name.
     if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));
 }

@@ -140,7 +140,7 @@ void showError(Player& player, const std::string& text);
 void toggleTimeBar(Player& player);
 // Mouse events on the time bar's strip: a press there, and a drag from it, ask for a seek to the
 // time under the pointer.
-void followBarPointer(Player& player);
+void applyBarPointer(Player& player);
 // Draws the error panel and the time bar over the frame just drawn at show time t.
 void drawAuthoringOverlays(Player& player, float t);
 // --strict: when loading printed a problem line, prints why, asks the loop to stop with exit code

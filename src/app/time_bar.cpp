@@ -161,6 +161,21 @@ float timeBarTimeAt(const TimeBarLayout& layout, const VisualRange& range, float
     return clampSeekTime(range.start + share * range.duration, range);
 }
 
+bool followBarPointer(const TimeBarLayout& layout, const VisualRange& range, bool shown,
+                      const std::vector<WindowEvent>& events, bool& dragging, float& to) {
+    bool seek = false;
+    for (const WindowEvent& event : events) {
+        const bool down = event.kind == WindowEventKind::MouseDown;
+        const auto x = static_cast<float>(event.x);
+        if (event.kind == WindowEventKind::MouseUp) dragging = false;
+        if (down) dragging = shown && timeBarHit(layout, x, static_cast<float>(event.y));
+        if (!dragging || !(down || event.kind == WindowEventKind::MouseMove)) continue;
+        seek = true;
+        to = timeBarTimeAt(layout, range, x);
+    }
+    return seek;
+}
+
 void layoutErrorPanel(const std::string& message, int32_t width, int32_t height,
                       ErrorPanelLayout& out) {
     const float s = overlayTextScale(height);

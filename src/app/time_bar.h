@@ -91,6 +91,12 @@ bool timeBarHit(const TimeBarLayout& layout, float x, float y);
 // show has no length.
 float timeBarTimeAt(const TimeBarLayout& layout, const VisualRange& range, float x);
 
+// The mouse on the bar, `shown` or not: a press on the strip starts a drag, which a release ends;
+// the press and every move while dragging ask for a seek to the time under the pointer. True
+// when the events ask for one, with `to` the last time asked for.
+bool followBarPointer(const TimeBarLayout& layout, const VisualRange& range, bool shown,
+                      const std::vector<WindowEvent>& events, bool& dragging, float& to);
+
 // An error panel: the message's lines, each wrapped at the window's width and the whole cut at
 // its height, from the top-left corner.
 struct PanelLine {

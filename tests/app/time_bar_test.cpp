@@ -214,6 +214,77 @@ TEST(TimeBar, ClickOnTheStripMeansAShowTime) {
     }
 }
 
+// Presses, drags and releases, one frame's events at a time: what each asks for.
+TEST(TimeBar, PressAndDragOnTheStripSeekReleaseEndsTheDrag) {
+    TimeBarInput in;
+    in.width = 640;
+    in.height = 360; // the strip runs from x 4 to 636 and y 348 to 356: 8 s per 632 pixels
+    in.range = VisualRange{0.0f, 8.0f, 8.0f};
+    TimeBarLayout layout;
+    layoutTimeBar(in, layout);
+    const auto event = [](WindowEventKind kind, int32_t x, int32_t y) {
+        WindowEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    const WindowEventKind down = WindowEventKind::MouseDown;
+    const WindowEventKind move = WindowEventKind::MouseMove;
+    const WindowEventKind up = WindowEventKind::MouseUp;
+    struct Case {
+        const char* what;
+        bool shown;
+        bool draggingBefore;
+        std::vector<WindowEvent> events;
+        bool seek;
+        float to;
+        bool draggingAfter;
+    };
+    const Case cases[] = {
+        {"a click", true, false, {event(down, 162, 350), event(up, 162, 350)}, true, 2.0f, false},
+        {"a press, then a drag",
+         true,
+         false,
+         {event(down, 4, 350), event(move, 320, 100)},
+         true,
+         4.0f,
+         true},
+        {"a drag goes on off the strip, clamped",
+         true,
+         true,
+         {event(move, 2000, 0)},
+         true,
+         7.999f,
+         true},
+        {"a release ends it",
+         true,
+         true,
+         {event(up, 320, 350), event(move, 162, 350)},
+         false,
+         0.0f,
+         false},
+        {"moves without a press", true, false, {event(move, 320, 350)}, false, 0.0f, false},
+        {"a press off the strip",
+         true,
+         false,
+         {event(down, 320, 200), event(move, 320, 350)},
+         false,
+         0.0f,
+         false},
+        {"the bar hidden", false, false, {event(down, 320, 350)}, false, 0.0f, false},
+        {"keys", true, false, {WindowEvent{}}, false, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool dragging = c.draggingBefore;
+        float to = 0.0f;
+        EXPECT_EQ(followBarPointer(layout, in.range, c.shown, c.events, dragging, to), c.seek);
+        EXPECT_NEAR(to, c.to, 1e-4f);
+        EXPECT_EQ(dragging, c.draggingAfter);
+    }
+}
+
 // An error message wrapped at the window's width and cut at its height.
 TEST(TimeBar, ErrorPanelWrapsAndCutsTheMessage) {
     struct Case {
