@@ -24,6 +24,9 @@ std::string twoScenesCopy() {
     return show;
 }
 
+constexpr const char* kNoOffscreenWindow =
+    "a window on SDL's offscreen driver has no OpenGL on Windows";
+
 PlayerRun playWindowed(const std::vector<std::string>& args) {
     return runPlayer(args, {"SDL_VIDEODRIVER=offscreen"});
 }
@@ -51,6 +54,7 @@ TEST(AuthoringOverlays, TheTimeBarIsNeverInAnExport) {
 }
 
 TEST(AuthoringOverlays, TabShowsTheBarOverTheBottomOfTheWindow) {
+    if (kWindows) GTEST_SKIP() << kNoOffscreenWindow;
     const std::string show = twoScenesCopy() + "/config.json";
     const PlayerRun bare =
         playWindowed({"--key", "0.1:space", "--key", "0.3:f12", "--key", "0.5:escape", show});
@@ -82,6 +86,7 @@ TEST(AuthoringOverlays, TabShowsTheBarOverTheBottomOfTheWindow) {
 // A click on the strip seeks to the time the layout puts there, with the [SEEK] line of a seek by
 // keys; a click while the bar is hidden does nothing.
 TEST(AuthoringOverlays, AClickOnTheStripSeeks) {
+    if (kWindows) GTEST_SKIP() << kNoOffscreenWindow;
     const std::string show = twoScenesCopy() + "/config.json";
     TimeBarInput in;
     in.width = 64;
