@@ -25,7 +25,7 @@ std::string twoScenesCopy() {
 }
 
 constexpr const char* kNoOffscreenWindow =
-    "a window on SDL's offscreen driver has no OpenGL on Windows";
+    "a window on the SDL offscreen driver has no OpenGL on Windows";
 
 PlayerRun playWindowed(const std::vector<std::string>& args) {
     return runPlayer(args, {"SDL_VIDEODRIVER=offscreen"});
