@@ -7,6 +7,7 @@
 #include "app/player_state.h"
 #include "audio/music_prefetch.h"
 #include "effects/show_inputs.h"
+#include "gpu/shader.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -351,7 +352,9 @@ void runLegacyLoop(Player& player) {
     size_t index = 0;
     float sceneClock = 0.0f;
     float showTime = 0.0f; // the music plays from 0 and is never re-positioned
+    clearShaderFailures();
     loadScene(player.timeline, sceneClock, player.config, index);
+    showBuildErrors(player);
     prepareMusicChannel(player);
     if (stopForLoadingProblems(player)) return;
     float duration = sceneDuration(player.config, index);
@@ -371,12 +374,15 @@ void runLegacyLoop(Player& player) {
                 }
                 index = 0;
             }
+            clearShaderFailures();
             loadScene(player.timeline, sceneClock, player.config, index);
+            showBuildErrors(player);
             prepareMusicChannel(player);
             duration = sceneDuration(player.config, index);
         }
         prepareShowInputs(player, showTime, dt);
         drawLegacyFrame(player.timeline, sceneClock, dt, state.clientWidth, state.clientHeight);
+        drawAuthoringOverlays(player, showTime);
         finishFrame(player);
     }
 }
