@@ -23,6 +23,9 @@ struct AppState {
     bool pendingLoopB = false;    // loop section: B at the current time
     bool pendingLoopClear = false;
     bool pendingScreenshot = false;
+    bool pendingTimeBar = false; // show or hide the time bar; two presses before a frame cancel out
+    bool pendingSeekTo = false;  // seek to seekTo (a click on the time bar)
+    float seekTo = 0.0f;
 };
 
 // Stops the loop; only the first reason is kept.

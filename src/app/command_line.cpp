@@ -90,7 +90,8 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
                  {"leftbracket", KeyCode::LeftBracket},
                  {"rightbracket", KeyCode::RightBracket},
                  {"backslash", KeyCode::Backslash},
-                 {"f12", KeyCode::F12}};
+                 {"f12", KeyCode::F12},
+                 {"tab", KeyCode::Tab}};
     for (const auto& row : table) {
         if (name == row.name) {
             out = row.key;
@@ -98,6 +99,16 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
         }
     }
     return false;
+}
+
+// "S:X,Y": a click at S seconds on pixel (X, Y).
+bool parseClick(const char* text, ScriptedKey& out) {
+    const char* colon = std::strchr(text, ':');
+    const char* comma = colon != nullptr ? std::strchr(colon, ',') : nullptr;
+    out.click = true;
+    return comma != nullptr && parseFloatArg(std::string(text, colon).c_str(), out.at) &&
+           out.at >= 0.0f && parseIntArg(std::string(colon + 1, comma).c_str(), 0, 65535, out.x) &&
+           parseIntArg(comma + 1, 0, 65535, out.y);
 }
 
 CommandLine failWith(const std::string& message) {
@@ -110,7 +121,8 @@ CommandLine failWith(const std::string& message) {
 } // namespace
 
 const char* usageText() {
-    return "Usage: velmora-player [--watch] [--start T] [--loop A:B] [CONFIG]\n"
+    return "Usage: velmora-player [--watch] [--start T] [--loop A:B] [--key S:KEY]...\n"
+           "                     [--click S:X,Y]... [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
            "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
            "                      [--scale-text] [--strict] [CONFIG]\n"
@@ -122,14 +134,16 @@ const char* usageText() {
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
            "Keys: Right/Left next/previous scene, Up/Down seek +/-10 s, Home back to the start,\n"
            "      Space pause/resume, . and , one frame forward/back while paused, [ and ]\n"
-           "      loop from/to here, \\ no loop, F12 screenshot, R reload the show from its\n"
-           "      files, Escape quits.\n"
+           "      loop from/to here, \\ no loop, F12 screenshot, Tab time bar (a click or a\n"
+           "      drag on its strip of scenes seeks), R reload the show from its files,\n"
+           "      Escape quits.\n"
            "  --watch         while the show plays, rebuild whatever of it changes on disk\n"
            "                  (shaders, pictures, fonts, config.json, the music), keeping\n"
            "                  the time\n"
            "  --start T       begin at T seconds, or at the start of the scene named T\n"
            "  --loop A:B      play A to B over and over (seconds or scene names: a scene's\n"
            "                  start, its end); --loop SCENE loops that scene\n"
+           "  --key, --click  as below, in play after S seconds of the run\n"
            "  --check         check the show without playing it: every problem as\n"
            "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
            "                  exit status 1 when there is an error\n"
@@ -144,8 +158,11 @@ const char* usageText() {
            "  --frames N      stop after N frames\n"
            "  --duration S    stop after S seconds of show time\n"
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home,\n"
-           "                  period, comma, leftbracket, rightbracket, backslash, f12) at\n"
-           "                  S seconds of show time, not before --start; repeatable\n"
+           "                  period, comma, leftbracket, rightbracket, backslash, f12,\n"
+           "                  tab) at S seconds of show time, not before --start;\n"
+           "                  repeatable\n"
+           "  --click S:X,Y   click the left mouse button on pixel X,Y (from the top-left)\n"
+           "                  at S seconds; repeatable\n"
            "  --loop A:B      as in play; an export with a loop needs --frames or --duration\n"
            "  --scale-text    scale the text effects' pixel lengths by render height / configured\n"
            "                  height, so any --size shows the layout of the configured size\n"
@@ -209,7 +226,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return cl;
     }
     if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&
-        first != "--loop")
+        first != "--loop" && first != "--key" && first != "--click")
         return failWith("Unknown option: " + first);
 
     ExportOptions& ex = cl.exportOptions;
@@ -241,12 +258,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const bool known = arg == "--export" || arg == "--video" || arg == "--fps" ||
                            arg == "--size" || arg == "--start" || arg == "--frames" ||
                            arg == "--duration" || arg == "--key" || arg == "--crf" ||
-                           arg == "--loop";
+                           arg == "--loop" || arg == "--click";
         if (!known) return failWith("Unknown option: " + arg);
         if (i + 1 >= argc) return failWith("Missing value for " + arg);
         const char* value = argv[++i];
-        exportOnly = exportOnly ||
-                     (arg != "--start" && arg != "--loop" && arg != "--export" && arg != "--video");
+        exportOnly = exportOnly || (arg != "--start" && arg != "--loop" && arg != "--export" &&
+                                    arg != "--video" && arg != "--key" && arg != "--click");
         if (arg == "--loop") {
             if (!parseLoop(value, cl.loop))
                 return failWith(std::string("Invalid --loop: ") + value);
@@ -280,6 +297,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!parseFloatArg(value, ex.duration) || !(ex.duration > 0.0f))
                 return failWith(std::string("Invalid --duration: ") + value);
             haveDuration = true;
+        } else if (arg == "--click") {
+            ScriptedKey click;
+            if (!parseClick(value, click))
+                return failWith(std::string("Invalid --click: ") + value);
+            ex.keys.push_back(click);
         } else {
             const char* colon = std::strchr(value, ':');
             ScriptedKey key;
@@ -289,6 +311,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             ex.keys.push_back(key);
         }
     }
+    std::stable_sort(ex.keys.begin(), ex.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
     if (ex.dir.empty() && ex.video.empty()) {
         if (exportOnly) return failWith("Missing --export DIR");
         ex.enabled = false;
@@ -304,8 +328,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!ex.video.empty() && ex.crf > maxCrf(videoFormatForPath(ex.video)))
         return failWith("Invalid --crf: " + std::to_string(ex.crf) + " (H.264 takes 0 to " +
                         std::to_string(maxCrf(VideoFormat::Mp4)) + ")");
-    std::stable_sort(ex.keys.begin(), ex.keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
     return cl;
 }
 

@@ -12,10 +12,15 @@
 
 namespace velmora {
 
-// One key press delivered at the first exported frame whose time reaches `at`.
+// One key press delivered at the first exported frame whose time reaches `at` (in play, once the
+// run has gone on for `at` seconds); or, with `click`, a press and release of the left mouse
+// button at pixel (x, y) of the frame from its top-left corner.
 struct ScriptedKey {
     float at = 0.0f;
     KeyCode key = KeyCode::Escape;
+    bool click = false;
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 // The settings of a headless run, shared by both outputs: PNG frames (`dir`) or a video
@@ -35,7 +40,7 @@ struct ExportOptions {
     std::string startScene; // --start NAME: the start of that scene, found once the show is loaded
     int32_t frames = 0;     // 0: no frame bound
     float duration = 0.0f;  // 0: no time bound
-    std::vector<ScriptedKey> keys; // ordered by time, ties in command-line order
+    std::vector<ScriptedKey> keys; // --key and --click, ordered by time, ties in command-line order
     // Text lengths in pixels of the configured size, scaled to the render size, so a preview
     // or a 4K render shows the same layout.
     bool scaleText = false;

@@ -91,15 +91,38 @@ float exportFrameStep(const FrameExport& session) {
     return 1.0f / static_cast<float>(session.options.fps);
 }
 
+namespace {
+
+void pushScriptedInput(const ScriptedKey& input, std::vector<WindowEvent>& events) {
+    WindowEvent event;
+    if (!input.click) {
+        event.kind = WindowEventKind::Key;
+        event.key = input.key;
+        events.push_back(event);
+        return;
+    }
+    event.x = input.x;
+    event.y = input.y;
+    event.kind = WindowEventKind::MouseDown;
+    events.push_back(event);
+    event.kind = WindowEventKind::MouseUp;
+    events.push_back(event);
+}
+
+} // namespace
+
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events) {
     const size_t due = dueScriptedKeys(session.options.keys, session.nextKey, session.written,
                                        session.options.fps);
-    for (; session.nextKey < due; ++session.nextKey) {
-        WindowEvent event;
-        event.kind = WindowEventKind::Key;
-        event.key = session.options.keys[session.nextKey].key;
-        events.push_back(event);
-    }
+    for (; session.nextKey < due; ++session.nextKey)
+        pushScriptedInput(session.options.keys[session.nextKey], events);
+}
+
+void deliverPlayedKeys(FrameExport& session, double runSeconds, std::vector<WindowEvent>& events) {
+    const std::vector<ScriptedKey>& keys = session.options.keys;
+    for (; session.nextKey < keys.size() && keys[session.nextKey].at <= runSeconds;
+         ++session.nextKey)
+        pushScriptedInput(keys[session.nextKey], events);
 }
 
 bool startFrameExport(FrameExport& session, int32_t width, int32_t height,
@@ -206,6 +229,9 @@ bool isProblemLine(const char* line, size_t length) {
     size_t i = 0;
     while (i < length && line[i] == ' ') ++i;
     const std::string_view rest(line + i, length - i);
+    // The file of a failure already counted.
+    if (rest.rfind("[SHADER ERROR] in ", 0) == 0 || rest.rfind("[LINK ERROR] in ", 0) == 0)
+        return false;
     for (const char* problem : kProblems) {
         if (rest.rfind(problem, 0) == 0) return true;
     }

@@ -77,8 +77,11 @@ void exportFramePath(const std::string& dir, int32_t index, std::string& out);
 
 float exportFrameStep(const FrameExport& session);
 
-// Appends the key events due before the next frame is drawn.
+// Appends the key events due before the next frame is drawn (a click as a press and a release).
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events);
+// In play, where the frame steps follow the clock: appends the events due once the run has gone
+// on for runSeconds (the frame steps so far, paused ones included).
+void deliverPlayedKeys(FrameExport& session, double runSeconds, std::vector<WindowEvent>& events);
 
 // Opens the output (PNG folder or video file with `music` under it) for frames of
 // width x height and starts the worker. False, with an "[ERROR] " line, when the video cannot

@@ -106,6 +106,11 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
         return;
     case WindowEventKind::Key:
         break;
+    // The time bar, which knows where its strip is, takes the mouse.
+    case WindowEventKind::MouseDown:
+    case WindowEventKind::MouseUp:
+    case WindowEventKind::MouseMove:
+        return;
     }
     switch (event.key) {
     case KeyCode::Right:
@@ -150,6 +155,9 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
         break;
     case KeyCode::F12:
         if (!event.repeat) state.pendingScreenshot = true;
+        break;
+    case KeyCode::Tab:
+        if (!event.repeat) state.pendingTimeBar = !state.pendingTimeBar;
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/player_state.h"
 #include "audio/music_prefetch.h"
 #include "effects/show_inputs.h"
+#include "gpu/shader.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -18,8 +19,12 @@ namespace velmora {
 
 void pumpEvents(Player& player) {
     pumpWindowEvents(player.window, player.events);
-    if (player.exporter.active) deliverScriptedKeys(player.exporter, player.events);
+    if (player.exporter.active)
+        deliverScriptedKeys(player.exporter, player.events);
+    else if (!player.exporter.options.keys.empty())
+        deliverPlayedKeys(player.exporter, player.runSeconds, player.events);
     for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+    applyBarPointer(player);
     // A stop request ends the run like Escape does, under the signal's own name.
     if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));
 }
@@ -29,7 +34,9 @@ float nextFrameStep(Player& player) {
     const uint64_t now = clockTicks();
     const float elapsed = static_cast<float>(clockSeconds(player.lastTicks, now));
     player.lastTicks = now;
-    return cappedFrameStep(elapsed);
+    const float step = cappedFrameStep(elapsed);
+    player.runSeconds += step;
+    return step;
 }
 
 namespace {
@@ -158,6 +165,10 @@ float applySeek(Player& player, float tn) {
         tn = player.range.start;
         state.pendingHome = false;
     }
+    if (state.pendingSeekTo) {
+        tn = state.seekTo;
+        state.pendingSeekTo = false;
+    }
     if (state.pendingSceneStep != 0) {
         SceneMark target = sceneJumpTarget(player.timeline, tn, state.pendingSceneStep);
         name = target.name;
@@ -184,7 +195,7 @@ float applySeek(Player& player, float tn) {
 }
 
 bool seekPending(const AppState& state) {
-    return state.pendingHome || state.pendingSceneStep != 0 ||
+    return state.pendingHome || state.pendingSeekTo || state.pendingSceneStep != 0 ||
            std::fabs(state.pendingSeek) > 0.001f;
 }
 
@@ -255,7 +266,6 @@ void runNativeLoop(Player& player, float t) {
             state.pendingReload = false;
             std::printf("[RELOAD] R pressed: reading every file of the show again\n");
             t = reloadShow(player, t);
-            if (player.watching) releaseEffectInstance(player.errorOverlay);
         }
         // Nothing is read, locked or allocated here unless the watch thread saw a change.
         if (player.watching && takeFileChanges(player.watch, player.changedFiles))
@@ -272,11 +282,19 @@ void runNativeLoop(Player& player, float t) {
 
         if (state.pendingLoopA || state.pendingLoopB || state.pendingLoopClear)
             updateLoopSection(player, t);
+        if (state.pendingTimeBar) {
+            state.pendingTimeBar = false;
+            toggleTimeBar(player);
+        }
 
         float dt = nextFrameStep(player);
         // A step asked for while playing is dropped, not kept for the next pause.
         const float step = stepPausedFrame(player, t);
         if (player.paused) dt = step;
+        // What the time bar shows: steady enough to read.
+        if (dt > 0.0f)
+            player.frameSeconds =
+                player.frameSeconds > 0.0f ? player.frameSeconds * 0.9f + dt * 0.1f : dt;
         // An export counts its frame steps rather than summing them, so its clock never drifts;
         // a frame stepped by hand while paused is not one of them.
         const bool counted = player.exporter.active && !player.paused;
@@ -287,6 +305,7 @@ void runNativeLoop(Player& player, float t) {
             state.pendingSeek = 0.0f;
             state.pendingSceneStep = 0;
             state.pendingHome = false;
+            state.pendingSeekTo = false;
             tn = player.loop.a;
         }
         if (wrapped || seekPending(state))
@@ -318,8 +337,7 @@ void runNativeLoop(Player& player, float t) {
         prepareShowInputs(player, timing.renderTime, timing.dt);
         drawNativeFrame(player.frame, player.timeline, timing.renderTime, timing.dt,
                         state.clientWidth, state.clientHeight);
-        if (player.errorOverlay.program != 0)
-            drawOverlayInstance(player.errorOverlay, state.clientWidth, state.clientHeight);
+        drawAuthoringOverlays(player, timing.renderTime);
         if (state.pendingScreenshot) {
             state.pendingScreenshot = false;
             takeScreenshot(player, timing.renderTime);
@@ -334,7 +352,9 @@ void runLegacyLoop(Player& player) {
     size_t index = 0;
     float sceneClock = 0.0f;
     float showTime = 0.0f; // the music plays from 0 and is never re-positioned
+    clearShaderFailures();
     loadScene(player.timeline, sceneClock, player.config, index);
+    showBuildErrors(player);
     prepareMusicChannel(player);
     if (stopForLoadingProblems(player)) return;
     float duration = sceneDuration(player.config, index);
@@ -354,12 +374,15 @@ void runLegacyLoop(Player& player) {
                 }
                 index = 0;
             }
+            clearShaderFailures();
             loadScene(player.timeline, sceneClock, player.config, index);
+            showBuildErrors(player);
             prepareMusicChannel(player);
             duration = sceneDuration(player.config, index);
         }
         prepareShowInputs(player, showTime, dt);
         drawLegacyFrame(player.timeline, sceneClock, dt, state.clientWidth, state.clientHeight);
+        drawAuthoringOverlays(player, showTime);
         finishFrame(player);
     }
 }

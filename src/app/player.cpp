@@ -10,6 +10,7 @@
 #include "effects/show_inputs.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/gl_api.h"
+#include "gpu/shader.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "platform/dpi_awareness.h"
@@ -158,7 +159,9 @@ bool startsPastEnd(Player& p) {
 
 void startNative(Player& p) {
     if (p.watchRequested) startShowWatch(p);
+    clearShaderFailures();
     buildNativeShow(p);
+    showBuildErrors(p);
     if (!resolveMoments(p)) {
         p.cannotStart = true;
         p.exporter.failed = p.exporter.active;
@@ -215,6 +218,7 @@ void shutDown(Player& p) {
     loadTimes().endTicks = clockTicks();
     stopShowWatch(p);
     releaseTransitionRenderer(p.transitions);
+    releaseScreenOverlay(p.overlay);
     if (p.audio.ready && p.audio.state == 1) p.audio.close();
     if (p.state.exitReason.empty()) p.state.exitReason = "main loop finished";
     // A stop request that ended the run before its end, rather than one after the last frame.
@@ -280,6 +284,7 @@ void buildNativeShow(Player& p) {
                     static_cast<int>(p.config.transitions.size()));
     }
     p.range = computeVisualRange(p.config.entries);
+    p.scenes = sceneSpans(p.config.entries, p.range);
     std::printf("[TIMELINE] Visual range %.3fs -> %.3fs (duration=%.3fs)\n", p.range.start,
                 p.range.end, p.range.duration);
 }
@@ -336,6 +341,8 @@ int runPlayer(const CommandLine& commandLine) {
     std::printf("[GL] %s\n", glString(GL_RENDERER));
     std::printf("[GL] OpenGL %s\n", glString(GL_VERSION));
     createFullscreenQuad(sharedFullscreenQuad());
+    // The author's overlays are drawn in a window only, never into an export.
+    if (!p.exporter.active) createScreenOverlay(p.overlay);
 
     p.baseDir = parentDir(fullPath(path));
     loadBitmapFont(p.baseDir);

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/frame_export.h"
 #include "app/loop_rules.h"
+#include "app/time_bar.h"
 #include "audio/audio_player.h"
 #include "audio/music_analysis.h"
 #include "audio/music_decoder.h"
@@ -18,6 +19,7 @@
 #include "platform/file_watch.h"
 #include "platform/fs.h"
 #include "platform/window.h"
+#include "text/screen_overlay.h"
 #include "timeline/frame.h"
 #include "timeline/timeline.h"
 #include "timeline/transition.h"
@@ -48,15 +50,25 @@ struct Player {
     LoopOption loopOption; // --loop as given
     LoopSection loop;      // the section played over and over, in show time
     bool cannotStart = false;
-    // --watch: the thread that watches the show's files, what each entry was built from, and
-    // the compiler's first lines drawn over the picture while a shader does not build.
+    // --watch: the thread that watches the show's files and what each entry was built from.
     bool watchRequested = false;
     bool watching = false;
     FileWatch watch;
     std::vector<std::string> changedFiles;
     std::vector<std::string> showFiles; // whatever change means a whole reload
     std::vector<std::vector<std::string>> entryFiles;
-    EffectInstance errorOverlay;
+    // Windowed play only: what does not build (a shader's compiler messages, a config.json that
+    // does not parse) drawn over the last good picture until it builds, and Tab's time bar, both
+    // in the built-in font.
+    ScreenOverlay overlay;
+    std::string errorText;
+    ErrorPanelLayout errorPanel;
+    bool barShown = false;
+    bool barDragging = false; // the button went down on the strip and is still held
+    TimeBarLayout bar;        // as last drawn, where clicks are looked up
+    std::vector<SceneSpan> scenes;
+    float frameSeconds = 0.0f; // the frame time shown, smoothed
+    double runSeconds = 0.0;   // play: the frame steps so far, for scripted keys and clicks
     LoadedTimeline timeline;
     TransitionRenderer transitions;
     FrameState frame;
@@ -116,8 +128,21 @@ float applyShowChanges(Player& player, float t, const std::vector<std::string>& 
 void refreshShowWatch(Player& player);
 // Forgets the "#music" channel's music, so the next prepareMusicChannel decodes the file again.
 void forgetMusicChannel(Player& player);
-// Stops the watch and frees the error overlay.
+// Stops the watch.
 void stopShowWatch(Player& player);
+
+// The errors of the build just made: every shader failure kept since clearShaderFailures, each
+// as FILE:LINE:COLUMN: lines of its compiler's messages, shown on screen; none clears the screen.
+void showBuildErrors(Player& player);
+// Shows one error (a config.json that does not parse) until the next build.
+void showError(Player& player, const std::string& text);
+// Tab: shows or hides the time bar (windowed play only) and the cursor with it.
+void toggleTimeBar(Player& player);
+// Mouse events on the time bar's strip: a press there, and a drag from it, ask for a seek to the
+// time under the pointer.
+void applyBarPointer(Player& player);
+// Draws the error panel and the time bar over the frame just drawn at show time t.
+void drawAuthoringOverlays(Player& player, float t);
 // --strict: when loading printed a problem line, prints why, asks the loop to stop with exit code
 // 1 and returns true; the first frame is then never drawn.
 bool stopForLoadingProblems(Player& player);

@@ -2,6 +2,8 @@
 
 #include "app/player_state.h"
 #include "config/json.h"
+#include "effects/shader_sources.h"
+#include "gpu/shader.h"
 #include "gpu/texture.h"
 #include "platform/clock.h"
 #include "resources/locator.h"
@@ -28,11 +30,13 @@ float reloadShow(Player& p, float t) {
     // is looking at with what the forgiving reader makes of the rest.
     JsonReadEnd end;
     const JsonValue root = parseJson(text, end);
+    const char* problem = end.cutOff ? "ends before its brackets close" : "does not parse";
     if (!text.empty() && !end.complete) {
         std::printf("[RELOAD] %s %s at line %d, column %d; keeping the show that plays\n",
-                    p.configPath.c_str(),
-                    end.cutOff ? "ends before its brackets close" : "does not parse", end.line,
-                    end.column);
+                    p.configPath.c_str(), problem, end.line, end.column);
+        showError(p, shownShaderPath(p.baseDir, configFile) + ":" + std::to_string(end.line) + ":" +
+                         std::to_string(end.column) + ": error: " + problem +
+                         "; the show that plays is kept\n");
         return t;
     }
     // The shader pack is read once per load of the show; read it again with everything else.
@@ -44,6 +48,8 @@ float reloadShow(Player& p, float t) {
     if (!next.native || next.entries.empty()) {
         std::printf("[RELOAD] %s has no timeline entries; keeping the show that plays\n",
                     p.configPath.c_str());
+        showError(p, shownShaderPath(p.baseDir, configFile) +
+                         ": error: no timeline entries; the show that plays is kept\n");
         return t;
     }
     bool reopenMusic = audioSettingsChanged(p.config, next);
@@ -63,7 +69,9 @@ float reloadShow(Player& p, float t) {
     p.frame.transitionSpecs = nullptr;
     // Pictures are cached by path: drop them so an edited file is decoded again.
     releaseImageTextures();
+    clearShaderFailures();
     buildNativeShow(p);
+    showBuildErrors(p);
 
     const float kept = clampSeekTime(t, p.range);
     resyncEntryClocks(p.timeline, kept);

@@ -18,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int32_t kOverlayLines = 4;
-
 void addFile(std::vector<std::string>& files, const std::string& path) {
     if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
         files.push_back(path);
@@ -108,47 +106,6 @@ std::string relativeToShow(const Player& p, const std::string& path) {
     return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
 }
 
-// The first lines of what the compiler said about an entry that no longer builds.
-std::string compilerText(const Player& p, const TimelineEntry& entry) {
-    ShaderSources sources;
-    if (!loadShaderSources(entry, sources)) return "no fragment shader: " + entry.fragmentPath;
-    std::string log;
-    std::string file = entry.fragmentPath;
-    ProgramBuild build = buildProgramQuietly(sources.vertex, sources.fragment);
-    log = build.vertexCompiled ? build.fragmentLog : build.vertexLog;
-    if (!build.vertexCompiled) file = entry.vertexPath;
-    if (build.vertexCompiled && build.fragmentCompiled) log = build.linkLog;
-    releaseProgram(build.program);
-    std::string text = relativeToShow(p, file);
-    int32_t lines = 0;
-    size_t start = 0;
-    while (start < log.size() && lines < kOverlayLines) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        if (end > start) {
-            text += "\n" + log.substr(start, end - start);
-            ++lines;
-        }
-        start = end + 1;
-    }
-    return text;
-}
-
-// The error over the picture, drawn by the show's own bitmaptext effect when it has one.
-void showError(Player& p, const std::string& text) {
-    releaseEffectInstance(p.errorOverlay);
-    JsonValue entry = parseJson(R"({"type": "bitmaptext", "params": {"textPosX": 8, "textPosY": 8,
-        "scale": 2, "textColor": [1, 0.35, 0.3, 1], "bgColor": [0, 0, 0, 0.8]}})");
-    JsonMember textMember;
-    textMember.key = "text";
-    textMember.value.type = JsonType::String;
-    textMember.value.string = text;
-    entry.object[1].value.object.push_back(textMember);
-    const EffectSpec spec = parseTimelineEntry(entry, p.config, p.baseDir);
-    if (readResourceText(spec.fragmentPath).empty()) return;
-    p.errorOverlay = createEffectInstance(spec);
-}
-
 } // namespace
 
 void startShowWatch(Player& p) {
@@ -167,10 +124,7 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
             whole || std::find(p.showFiles.begin(), p.showFiles.end(), path) != p.showFiles.end();
         music = music || path == p.config.audioPath;
     }
-    if (whole) {
-        releaseEffectInstance(p.errorOverlay);
-        return reloadShow(p, t);
-    }
+    if (whole) return reloadShow(p, t);
     // Taken before anything is read again, as reloadShow does.
     refreshShowWatch(p);
     if (music) {
@@ -191,14 +145,16 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
         }
     }
     std::vector<size_t> failed;
+    clearShaderFailures();
     const int32_t built = rebuildEntries(p.timeline, p.config, rebuild, failed);
     resyncEntryClocks(p.timeline, t);
     p.frame.playLog.lastKey.clear();
     p.frame.index = FrameIndex{};
-    if (failed.empty())
-        releaseEffectInstance(p.errorOverlay);
-    else
-        showError(p, compilerText(p, p.config.entries[failed.front()]));
+    showBuildErrors(p);
+    // An entry refused before any shader was compiled (its file gone) says so too.
+    if (p.errorText.empty() && !failed.empty())
+        showError(p, "no fragment shader: " +
+                         relativeToShow(p, p.config.entries[failed.front()].fragmentPath));
     std::printf("[RELOAD] rebuilt %d entries in %.0f ms\n", built,
                 clockSeconds(began, clockTicks()) * 1000.0);
     p.lastTicks = clockTicks();
@@ -208,7 +164,6 @@ float applyShowChanges(Player& p, float t, const std::vector<std::string>& chang
 void stopShowWatch(Player& p) {
     if (p.watching) stopFileWatch(p.watch);
     p.watching = false;
-    releaseEffectInstance(p.errorOverlay);
 }
 
 } // namespace velmora

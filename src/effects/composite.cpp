@@ -9,6 +9,7 @@
 
 #include "effects/effect_instance.h"
 #include "effects/image_layer.h"
+#include "effects/shader_sources.h"
 #include "effects/show_inputs.h"
 #include "effects/transition_mix.h"
 #include "gpu/fullscreen_quad.h"
@@ -258,7 +259,9 @@ GLuint loadMixProgram(const std::string& baseDir, const char* name, uint32_t& us
                name);
         return 0;
     }
-    return acquireProgram(sources.vertexText, sources.fragmentText, name, user);
+    return acquireProgram(sources.vertexText, sources.fragmentText, name, user,
+                          {shownShaderPath(baseDir, sources.vertexPath),
+                           shownShaderPath(baseDir, sources.fragmentPath)});
 }
 
 void buildComposite(EffectInstance& instance, const EffectSpec& spec) {

@@ -79,7 +79,9 @@ void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std:
     }
     if (!shaderSourceFits(spec.bufferAPath, bufferText)) return;
     instance.bufferProgram = acquireProgram(vertexText, prepareFragmentSource(bufferText, common),
-                                            spec.type + "_Buf", instance.bufferProgramUser);
+                                            spec.type + "_Buf", instance.bufferProgramUser,
+                                            {shownShaderPath(spec.baseDir, spec.vertexPath),
+                                             shownShaderPath(spec.baseDir, spec.bufferAPath)});
     instance.hasBuffer = instance.bufferProgram != 0;
     if (instance.hasBuffer && !readBufferFormat(spec.params, instance.bufferFormat)) {
         printf("    [WARN] Unknown bufferFormat in %s (using rgba8)\n", spec.type.c_str());
@@ -195,7 +197,9 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     }
 
     instance.program =
-        acquireProgram(sources.vertex, sources.fragment, spec.type, instance.programUser);
+        acquireProgram(sources.vertex, sources.fragment, spec.type, instance.programUser,
+                       {shownShaderPath(spec.baseDir, spec.vertexPath),
+                        shownShaderPath(spec.baseDir, spec.fragmentPath)});
     if (instance.program != 0) setUpKind(instance, spec);
     loadBufferPass(instance, spec, sources.vertex, common);
     loadChannels(instance, spec);

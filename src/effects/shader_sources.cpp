@@ -57,4 +57,10 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out) {
     return true;
 }
 
+std::string shownShaderPath(const std::string& baseDir, const std::string& path) {
+    const std::string prefix = baseDir + "/";
+    if (baseDir.empty() || path.compare(0, prefix.size(), prefix) != 0) return path;
+    return path.substr(prefix.size());
+}
+
 } // namespace velmora

@@ -35,6 +35,10 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out);
 // empty for an effect without a fragment shader.
 std::string commonSourcePath(const EffectSpec& spec);
 
+// A shader file of the effect as the error lines name it: relative to the show's folder when it
+// lies inside it, else as found.
+std::string shownShaderPath(const std::string& baseDir, const std::string& path);
+
 // The type lowercased byte by byte, as instances keep it.
 std::string lowercaseType(const std::string& type);
 

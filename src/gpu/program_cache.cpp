@@ -177,13 +177,13 @@ void recordLinkedValues(SharedProgram& shared) {
 // --- public functions ---------------------------------------------------------------------------
 
 GLuint acquireProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                      const std::string& label, uint32_t& user) {
+                      const std::string& label, uint32_t& user, const ShaderFiles& files) {
     user = 0;
     ProgramRegistry& programs = registry();
     SourcePair key(vertexSource, fragmentSource);
     auto found = programs.bySources.find(key);
     if (found == programs.bySources.end()) {
-        const GLuint program = linkProgram(vertexSource, fragmentSource, label);
+        const GLuint program = linkProgram(vertexSource, fragmentSource, label, files);
         if (program == 0) return 0;
         found = programs.bySources.emplace(std::move(key), SharedProgram{}).first;
         SharedProgram& shared = found->second;

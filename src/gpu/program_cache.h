@@ -19,14 +19,16 @@
 #include <string>
 
 #include "gpu/gl_api.h"
+#include "gpu/shader.h"
 
 namespace velmora {
 
 // The program of these texts: the one already built for another holder, else linkProgram's
-// (its messages under `label` on failure). On success `user` is this hold's id; on failure the
-// result is 0 and `user` 0.
+// (its messages under `label`, naming `files`, on failure). On success `user` is this hold's id;
+// on failure the result is 0 and `user` 0.
 GLuint acquireProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                      const std::string& label, uint32_t& user);
+                      const std::string& label, uint32_t& user,
+                      const ShaderFiles& files = ShaderFiles());
 
 // Makes the program's uniform values those of `user` before it draws or writes any. The program
 // binding is left as it was. Nothing for program 0 or user 0, and nothing (no GL call) when the

@@ -44,12 +44,35 @@ namespace {
 // Info logs are read into a fixed buffer; a longer log is cut to what fits.
 constexpr GLsizei kInfoLogSize = 2048;
 
+std::vector<ShaderFailure> failures;
+
+void printFailure(const char* tag, const std::string& label, const std::string& files,
+                  const char* log) {
+    printf("[%s] %s:\n", tag, label.c_str());
+    if (!files.empty()) printf("[%s] in %s\n", tag, files.c_str());
+    printf("%s\n", log);
+}
+
+void keepFailure(const std::string& label, const std::string& file, const char* log, bool link) {
+    if (failures.size() < kKeptShaderFailures) failures.push_back({label, file, log, link});
+}
+
 } // namespace
 
-GLuint compileShader(GLenum stage, const char* source, const std::string& label) {
+const std::vector<ShaderFailure>& shaderFailures() {
+    return failures;
+}
+
+void clearShaderFailures() {
+    failures.clear();
+}
+
+GLuint compileShader(GLenum stage, const char* source, const std::string& label,
+                     const std::string& file) {
     const std::string refused = shaderLimitError(source);
     if (!refused.empty()) {
-        printf("[SHADER ERROR] %s:\n%s\n", label.c_str(), refused.c_str());
+        printFailure("SHADER ERROR", label, file, refused.c_str());
+        keepFailure(label, file, refused.c_str(), false);
         return 0;
     }
     GLuint shader = gl.glCreateShader(stage);
@@ -62,7 +85,8 @@ GLuint compileShader(GLenum stage, const char* source, const std::string& label)
 
     char log[kInfoLogSize] = {};
     gl.glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
-    printf("[SHADER ERROR] %s:\n%s\n", label.c_str(), log);
+    printFailure("SHADER ERROR", label, file, log);
+    keepFailure(label, file, log, false);
     gl.glDeleteShader(shader);
     return 0;
 }
@@ -70,10 +94,10 @@ GLuint compileShader(GLenum stage, const char* source, const std::string& label)
 namespace {
 
 GLuint compileAndLink(const std::string& vertexSource, const std::string& fragmentSource,
-                      const std::string& label) {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource.c_str(), label);
+                      const std::string& label, const ShaderFiles& files) {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource.c_str(), label, files.vertex);
     if (vs == 0) return 0;
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource.c_str(), label);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource.c_str(), label, files.fragment);
     if (fs == 0) {
         gl.glDeleteShader(vs);
         return 0;
@@ -89,7 +113,10 @@ GLuint compileAndLink(const std::string& vertexSource, const std::string& fragme
         if (status == 0) {
             char log[kInfoLogSize] = {};
             gl.glGetProgramInfoLog(program, kInfoLogSize, nullptr, log);
-            printf("[LINK ERROR] %s:\n%s\n", label.c_str(), log);
+            const bool named = !files.vertex.empty() && !files.fragment.empty();
+            printFailure("LINK ERROR", label,
+                         named ? files.vertex + " and " + files.fragment : std::string(), log);
+            keepFailure(label, files.fragment, log, true);
             gl.glDeleteProgram(program);
             program = 0;
         }
@@ -103,10 +130,10 @@ GLuint compileAndLink(const std::string& vertexSource, const std::string& fragme
 } // namespace
 
 GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                   const std::string& label) {
+                   const std::string& label, const ShaderFiles& files) {
     if (vertexSource.empty() || fragmentSource.empty()) return 0;
     const uint64_t began = clockTicks();
-    const GLuint program = compileAndLink(vertexSource, fragmentSource, label);
+    const GLuint program = compileAndLink(vertexSource, fragmentSource, label, files);
     LoadTimes& times = loadTimes();
     times.compileSeconds += clockSeconds(began, clockTicks());
     ++times.programsLinked;

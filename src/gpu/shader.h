@@ -18,15 +18,38 @@ extern const char defaultVertexSource[];
 // alpha multiplied by uAlpha.
 extern const char imageFragmentSource[];
 
+// The files a program's two stages were read from, as the error lines name them; empty for a
+// text built into the player.
+struct ShaderFiles {
+    std::string vertex;
+    std::string fragment;
+};
+
 // stage is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER. Returns the shader, or 0 after printing
-// "[SHADER ERROR] <label>:\n<log>\n". A text beyond the limits of gpu/shader_limits.h never
-// reaches the driver: the log is then the limit it breaks.
-GLuint compileShader(GLenum stage, const char* source, const std::string& label);
+// "[SHADER ERROR] <label>:\n", then "[SHADER ERROR] in <file>\n" when the file is known, then
+// "<log>\n". A text beyond the limits of gpu/shader_limits.h never reaches the driver: the log
+// is then the limit it breaks. Each failure is also kept (shaderFailures).
+GLuint compileShader(GLenum stage, const char* source, const std::string& label,
+                     const std::string& file = std::string());
 
 // Returns the linked program, or 0: silently when a source is empty, otherwise after the
-// compile message above or "[LINK ERROR] <label>:\n<log>\n". No shader object outlives the call.
+// compile message above or "[LINK ERROR] <label>:\n", "[LINK ERROR] in <vertex file> and
+// <fragment file>\n" when both are known, and "<log>\n". No shader object outlives the call.
 GLuint linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                   const std::string& label);
+                   const std::string& label, const ShaderFiles& files = ShaderFiles());
+
+// One failed compile or link, as its lines printed it, for the player to show on screen.
+struct ShaderFailure {
+    std::string label;
+    std::string file; // the stage's file; for a link, the fragment stage's
+    std::string log;  // the driver's words
+    bool link = false;
+};
+
+// The failures printed since the last clearShaderFailures, the first kKeptShaderFailures of them.
+constexpr size_t kKeptShaderFailures = 8;
+const std::vector<ShaderFailure>& shaderFailures();
+void clearShaderFailures();
 
 // A compile and link that hands the driver's logs back instead of printing them, for the preflight
 // check; a stage beyond the limits of gpu/shader_limits.h is not compiled and its log says why.

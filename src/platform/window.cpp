@@ -125,9 +125,25 @@ bool translateKey(SDL_Keycode sym, KeyCode& key) {
     case SDLK_F12:
         key = KeyCode::F12;
         return true;
+    case SDLK_TAB:
+        key = KeyCode::Tab;
+        return true;
     default:
         return false;
     }
+}
+
+// A mouse position in window coordinates as pixels of the drawable, which differ on a high-DPI
+// display.
+void toDrawablePixels(const PlayerWindow& window, int32_t x, int32_t y, WindowEvent& out) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.window, &width, &height);
+    out.x =
+        width > 0 ? static_cast<int32_t>(static_cast<int64_t>(x) * window.clientWidth / width) : x;
+    out.y = height > 0
+                ? static_cast<int32_t>(static_cast<int64_t>(y) * window.clientHeight / height)
+                : y;
 }
 
 } // namespace
@@ -199,6 +215,19 @@ void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
             result.kind = WindowEventKind::Key;
             result.repeat = event.key.repeat != 0;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID != windowId || event.button.button != SDL_BUTTON_LEFT)
+                continue;
+            result.kind = event.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseDown
+                                                            : WindowEventKind::MouseUp;
+            toDrawablePixels(window, event.button.x, event.button.y, result);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID != windowId) continue;
+            result.kind = WindowEventKind::MouseMove;
+            toDrawablePixels(window, event.motion.x, event.motion.y, result);
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID != windowId) continue;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -217,6 +246,12 @@ void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
         }
         out.push_back(result);
     }
+}
+
+void showCursor(PlayerWindow& window, bool shown) {
+    if (window.window == nullptr || window.offscreen || shown != window.cursorHidden) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    window.cursorHidden = !shown;
 }
 
 void presentFrame(PlayerWindow& window) {

@@ -46,6 +46,7 @@ enum class KeyCode {
     RightBracket, // loop section: B here
     Backslash,    // loop section cleared
     F12,          // screenshot
+    Tab,          // the time bar shown or hidden
 };
 
 enum class WindowEventKind {
@@ -53,6 +54,11 @@ enum class WindowEventKind {
     Close,   // the window's close request ("WM_CLOSE")
     Quit,    // the application was asked to quit ("WM_QUIT")
     Resized, // the drawable size changed; width/height hold the new size
+    // The left mouse button went down or up, or the mouse moved; x/y hold where, in pixels of
+    // the drawable from its top-left corner.
+    MouseDown,
+    MouseUp,
+    MouseMove,
 };
 
 struct WindowEvent {
@@ -61,6 +67,8 @@ struct WindowEvent {
     bool repeat = false; // an auto-repeat of a held key
     int32_t width = 0;
     int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 // Windowed: a client area of width x height. Fullscreen: the desktop's size. The context is
@@ -86,6 +94,10 @@ void destroyPlayerWindow(PlayerWindow& window);
 // Drains the event queue into `out` (cleared first; its capacity is kept, so the steady state
 // does not allocate). Other keys and other events are dropped.
 void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out);
+
+// Shows or hides the mouse cursor over the window (hidden from creation on). Nothing for an
+// offscreen window.
+void showCursor(PlayerWindow& window, bool shown);
 
 // Shows the back buffer (waits for the display's refresh with the swap interval of 1).
 void presentFrame(PlayerWindow& window);

@@ -130,12 +130,6 @@ void drawInstance(EffectInstance& instance, int32_t width, int32_t height) {
     renderEffect(instance, width, height, nullptr);
 }
 
-void drawOverlayInstance(EffectInstance& instance, int32_t width, int32_t height) {
-    applyBlend(BlendChoice::Alpha);
-    drawInstance(instance, width, height);
-    applyBlend(BlendChoice::Off);
-}
-
 void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, int32_t width,
                  int32_t height) {
     LoadedEntry* base = selectBaseEntry(list, t);

@@ -49,9 +49,6 @@ void drawInstance(EffectInstance& instance, int32_t width, int32_t height);
 
 // Draws the base of `list` at t with blending off, then its active overlays in order with their
 // blend functions, each after advancing its clock by dt. `overlays` is scratch.
-// Draws one instance alpha-blended over what is in the framebuffer (the player's own notices).
-void drawOverlayInstance(EffectInstance& instance, int32_t width, int32_t height);
-
 void drawEntries(const EntryList& list, EntryList& overlays, float t, float dt, int32_t width,
                  int32_t height);
 

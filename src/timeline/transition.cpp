@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "effects/effect_instance.h"
+#include "effects/shader_sources.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/program_cache.h"
 
@@ -18,8 +19,10 @@ bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& bas
                     "assets/shaders/transition\n");
         return false;
     }
-    renderer.program = acquireProgram(sources.vertexText, sources.fragmentText, "transition",
-                                      renderer.programUser);
+    renderer.program =
+        acquireProgram(sources.vertexText, sources.fragmentText, "transition", renderer.programUser,
+                       {shownShaderPath(baseDir, sources.vertexPath),
+                        shownShaderPath(baseDir, sources.fragmentPath)});
     if (renderer.program == 0) {
         std::printf("[TRANS] shader compile/link failed; transitions will cut.\n");
         return false;

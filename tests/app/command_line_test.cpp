@@ -132,7 +132,8 @@ TEST(CommandLine, EveryPlayerKeyHasAName) {
                  {"leftbracket", KeyCode::LeftBracket},
                  {"rightbracket", KeyCode::RightBracket},
                  {"backslash", KeyCode::Backslash},
-                 {"f12", KeyCode::F12}};
+                 {"f12", KeyCode::F12},
+                 {"tab", KeyCode::Tab}};
     // The usage text lists the names in parentheses on the --key option, where the bash
     // completion reads them.
     const std::string usage = usageText();
@@ -155,6 +156,29 @@ TEST(CommandLine, EveryPlayerKeyHasAName) {
         EXPECT_EQ(cl.exportOptions.keys[0].key, c.key);
     }
     EXPECT_EQ(parse({"--export", "out", "--key", "1:R"}).action, CommandAction::Error);
+}
+
+// Keys and clicks are scripted in play as in an export; a click is a place on the frame.
+TEST(CommandLine, KeysAndClicksScriptPlayToo) {
+    CommandLine cl = parse({"--key", "2:tab", "--click", "1.5:320,350", "--watch", "show.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    const ExportOptions& ex = cl.exportOptions;
+    EXPECT_FALSE(ex.enabled);
+    EXPECT_TRUE(cl.watch);
+    EXPECT_EQ(cl.configPath, "show.json");
+    ASSERT_EQ(ex.keys.size(), 2u);
+    EXPECT_TRUE(ex.keys[0].click); // ordered by time
+    EXPECT_EQ(ex.keys[0].at, 1.5f);
+    EXPECT_EQ(ex.keys[0].x, 320);
+    EXPECT_EQ(ex.keys[0].y, 350);
+    EXPECT_FALSE(ex.keys[1].click);
+    EXPECT_EQ(ex.keys[1].key, KeyCode::Tab);
+
+    cl = parse({"--export", "out", "--click", "0:0,0", "--key", "0:space"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    ASSERT_EQ(cl.exportOptions.keys.size(), 2u);
+    EXPECT_TRUE(cl.exportOptions.keys[0].click);
+    EXPECT_EQ(cl.exportOptions.keys[1].key, KeyCode::Space);
 }
 
 // The video shares every export option; only the output differs.
@@ -194,7 +218,12 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--export", "d", "--size", "8x8"}, "[ERROR] Invalid --size: 8x8"},
         {{"--export", "d", "--size", "9000x100"}, "[ERROR] Invalid --size: 9000x100"},
         {{"--export", "d", "--size", "640"}, "[ERROR] Invalid --size: 640"},
-        {{"--export", "d", "--key", "1:tab"}, "[ERROR] Invalid --key: 1:tab"},
+        {{"--export", "d", "--key", "1:insert"}, "[ERROR] Invalid --key: 1:insert"},
+        {{"--click", "1:10"}, "[ERROR] Invalid --click: 1:10"},
+        {{"--click", "1:10,"}, "[ERROR] Invalid --click: 1:10,"},
+        {{"--click", "-1:10,10"}, "[ERROR] Invalid --click: -1:10,10"},
+        {{"--export", "d", "--click", "1:10,70000"}, "[ERROR] Invalid --click: 1:10,70000"},
+        {{"--click", "x:1,2"}, "[ERROR] Invalid --click: x:1,2"},
         {{"--export", "d", "--key", "up"}, "[ERROR] Invalid --key: up"},
         {{"--export", "d", "--start", "nan"}, "[ERROR] Invalid --start: nan"},
         {{"--start", "1e9"}, "[ERROR] Invalid --start: 1e9"},

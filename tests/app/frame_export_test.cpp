@@ -45,6 +45,10 @@ TEST(FrameExport, ProblemLinesAreEveryFailureTheLoadingReports) {
         {"  [WARN] Picture not found: gone.png", true},
         {"[SHADER ERROR] solid:", true},
         {"[LINK ERROR] solid:", true},
+        // The file of a failure already counted.
+        {"[SHADER ERROR] in assets/shaders/solid/Solid.frag", false},
+        {"[LINK ERROR] in a.vert and a.frag", false},
+        {"[SHADER ERROR] in:", true},
         {"[TRANS] shader compile/link failed; transitions will cut.", true},
         {"[SHADERPACK] Invalid pack: /show/shaders.pak", true},
         {"[SHADERPACK] Damaged pack: /show/shaders.pak (read 1 of the 2 entries it declares)",

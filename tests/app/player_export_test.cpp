@@ -148,7 +148,7 @@ TEST(PlayerStartup, BadArgumentsWriteNothing) {
         std::vector<std::string> args;
         const char* line;
     } cases[] = {
-        {{"--export", out, "--key", "1:tab", twoScenes()}, "[ERROR] Invalid --key: 1:tab"},
+        {{"--export", out, "--key", "1:insert", twoScenes()}, "[ERROR] Invalid --key: 1:insert"},
         {{"--export", out, "--fps", "0", twoScenes()}, "[ERROR] Invalid --fps: 0"},
         {{"--export", out, "--size", "8x8", twoScenes()}, "[ERROR] Invalid --size: 8x8"},
         {{"--export", out, "--frames"}, "[ERROR] Missing value for --frames"},

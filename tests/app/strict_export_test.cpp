@@ -118,14 +118,14 @@ TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
           {"assets/shaders/fx/Fx.frag", kRed},
           {"assets/shaders/fx/BufferA.frag", kBroken}},
          "[SHADER ERROR] fx_Buf:",
-         nullptr},
+         "[SHADER ERROR] in assets/shaders/fx/BufferA.frag"},
         {"a transition shader that does not compile",
          {{"config.json",
            show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"},
           {"assets/shaders/transition/Transition.vert", kVertex},
           {"assets/shaders/transition/Transition.frag", kBroken}},
          "[SHADER ERROR] transition:",
-         nullptr},
+         "[SHADER ERROR] in assets/shaders/transition/Transition.frag"},
         {"transitions without transition shaders",
          {{"config.json",
            show + R"("entries": [)" + red + R"(], "transitions": {"a": {"type": "wipe"}}})"}},
@@ -167,7 +167,7 @@ TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
            "void mainImage(out vec4 c, in vec2 p) { c = vec4(f1999()); }\n"},
           {"assets/shaders/deep/common.glsl", deepChain}},
          "[SHADER ERROR] deep:",
-         nullptr},
+         "[SHADER ERROR] in assets/shaders/deep/Deep.frag"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -151,6 +151,50 @@ TEST_F(ShaderTest, LinkProgramReportsAndCleansUpEveryFailure) {
     }
 }
 
+// With the files known, the failure's first line is followed by one naming the file, then the
+// driver's words; each failure is kept for the player to show.
+TEST_F(ShaderTest, FailuresNameTheirFileAndAreKept) {
+    const ShaderFiles files{"fx/Fx.vert", "fx/BufferA.frag"};
+    const struct {
+        const char* vertex;
+        const char* fragment;
+        const char* first;
+        const char* second;
+        const char* keptFile;
+        bool link;
+    } cases[] = {
+        {defaultVertexSource, kBrokenSyntax,
+         "[SHADER ERROR] fx_Buf:", "[SHADER ERROR] in fx/BufferA.frag", "fx/BufferA.frag", false},
+        {kBrokenVertex, imageFragmentSource,
+         "[SHADER ERROR] fx_Buf:", "[SHADER ERROR] in fx/Fx.vert", "fx/Fx.vert", false},
+        {defaultVertexSource, kUnresolvedCall, "[LINK ERROR] fx_Buf:",
+         "[LINK ERROR] in fx/Fx.vert and fx/BufferA.frag", "fx/BufferA.frag", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        clearShaderFailures();
+        const std::string out = test::captureStdout(
+            [&] { EXPECT_EQ(linkProgram(c.vertex, c.fragment, "fx_Buf", files), 0u); });
+        const std::string head = std::string(c.first) + "\n" + c.second + "\n";
+        EXPECT_EQ(out.rfind(head, 0), 0u) << out;
+        EXPECT_GT(out.size(), head.size() + 2) << "driver log missing";
+        ASSERT_EQ(shaderFailures().size(), 1u);
+        const ShaderFailure& kept = shaderFailures()[0];
+        EXPECT_EQ(kept.label, "fx_Buf");
+        EXPECT_EQ(kept.file, c.keptFile);
+        EXPECT_EQ(kept.link, c.link);
+        EXPECT_EQ(out.substr(head.size()), kept.log + "\n");
+    }
+    // A bounded record: a show full of broken shaders keeps the first few.
+    clearShaderFailures();
+    test::captureStdout([&] {
+        for (int i = 0; i < 20; ++i) linkProgram(defaultVertexSource, kBrokenSyntax, "many", files);
+    });
+    EXPECT_EQ(shaderFailures().size(), kKeptShaderFailures);
+    clearShaderFailures();
+    EXPECT_TRUE(shaderFailures().empty());
+}
+
 TEST_F(ShaderTest, CompileShaderReturnsTheShaderOrZero) {
     GLuint vertex = compileShader(GL_VERTEX_SHADER, defaultVertexSource, "image");
     EXPECT_NE(vertex, 0u);

@@ -96,7 +96,7 @@ TEST(Completion, PlayerCompletesOptionsValuesAndShows) {
         {"velmora-player --export out --key 3", {}, true},
         {"velmora-player --export out --key 3:",
          {"backslash", "comma", "down", "escape", "f12", "home", "left", "leftbracket", "period",
-          "r", "right", "rightbracket", "space", "up"},
+          "r", "right", "rightbracket", "space", "tab", "up"},
          true},
         {"velmora-player --export out --key 3:ri", {"right", "rightbracket"}, true},
         {"velmora-player --export out --key 3:r", {"r", "right", "rightbracket"}, true},
