@@ -7,7 +7,8 @@
 #   3. builds the player, velmora-pak and the test suite (preset `windows`, build/windows);
 #   4. lays out the folder the zip holds: the programs, every DLL they load beside them, the
 #      default show loose and packed, the starter template, README, licences and notices.
-# Nothing is fetched but through apt. VELMORA_JOBS sets the parallel jobs (default 2).
+# Nothing is fetched but through apt. VELMORA_JOBS sets the parallel jobs (default 2);
+# VELMORA_WINDOWS_TESTS=ON builds the test suite in the same tree (run it with ctest under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -61,7 +62,9 @@ log "stage libraries: $((SECONDS - started)) s"
 
 started=$SECONDS
 export WINEDEBUG=${WINEDEBUG:--all}
-cmake --preset windows >"$root/build/windows-configure.log" 2>&1 ||
+mkdir -p "$root/build"
+cmake --preset windows -DVELMORA_BUILD_TESTS="${VELMORA_WINDOWS_TESTS:-OFF}" \
+    >"$root/build/windows-configure.log" 2>&1 ||
     { cat "$root/build/windows-configure.log"; exit 1; }
 cmake --build --preset windows -j"$jobs"
 log "stage programs: $((SECONDS - started)) s"

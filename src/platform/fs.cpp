@@ -33,7 +33,8 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
 }
 
 std::string resolvePathCase(const std::string& path) {
-    if (path.empty() || pathKind(path) != PathKind::Missing) return path;
+    if (path.empty()) return path;
+    if (pathKind(path) != PathKind::Missing) return existingPathSpelling(path);
 
     const size_t rootLength = pathRootLength(path);
     std::string resolved = path.substr(0, rootLength);

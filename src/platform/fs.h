@@ -58,10 +58,15 @@ std::string currentDirectory();
 // The folder of the running executable, ending in '/'; empty when it cannot be determined.
 std::string executableDirectory();
 
-// The path as it exists on disk: unchanged when it exists as written; otherwise each component
-// that does not exist as written is replaced by the first entry of its directory, in sorted order,
-// that equals it ignoring ASCII letter case. Unchanged when some component matches nothing.
+// The path as it exists on disk: spelt as the disk spells it when it exists as written (on
+// Windows, whose names ignore case, each component takes the disk's spelling); otherwise each
+// component that does not exist as written is replaced by the first entry of its directory, in
+// sorted order, that equals it ignoring ASCII letter case. Unchanged when some component matches
+// nothing.
 std::string resolvePathCase(const std::string& path);
+
+// An existing path spelt as the disk spells it: the path itself where names are case-sensitive.
+std::string existingPathSpelling(const std::string& path);
 
 // fopen for a UTF-8 path; the file is not inherited by programs the player starts.
 FILE* openFile(const std::string& path, const char* mode);

@@ -72,6 +72,10 @@ std::vector<DirEntry> listDirectory(const std::string& dir) {
     return entries;
 }
 
+std::string existingPathSpelling(const std::string& path) {
+    return path;
+}
+
 std::string currentDirectory() {
     std::string buffer(256, '\0');
     for (;;) {

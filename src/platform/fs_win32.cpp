@@ -96,6 +96,31 @@ std::vector<DirEntry> listDirectory(const std::string& dir) {
     return entries;
 }
 
+std::string existingPathSpelling(const std::string& path) {
+    const size_t rootLength = pathRootLength(path);
+    std::string spelt = path.substr(0, rootLength);
+    for (size_t pos = rootLength; pos < path.size();) {
+        size_t end = path.find_first_of("/\\", pos);
+        if (end == std::string::npos) end = path.size();
+        const std::string component = path.substr(pos, end - pos);
+        std::string name = component;
+        // A wildcard would make the search match other names.
+        if (!component.empty() && component != "." && component != ".." &&
+            component.find_first_of("*?") == std::string::npos) {
+            WIN32_FIND_DATAW found;
+            const HANDLE search = FindFirstFileW(widen(spelt + component).c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                name = narrow(found.cFileName);
+                FindClose(search);
+            }
+        }
+        spelt += name;
+        if (end < path.size()) spelt += path[end];
+        pos = end + 1;
+    }
+    return spelt;
+}
+
 std::string currentDirectory() {
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) return std::string();
