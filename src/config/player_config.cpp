@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/stop_request.h"
 #include "resources/locator.h"
 #include "resources/shader_pack.h"
 
@@ -55,6 +56,8 @@ std::vector<TimelineEntry> readEnabledEntries(const JsonValue& list, const Playe
                                               const std::string& baseDir, EntryProblems* problems) {
     std::vector<TimelineEntry> entries;
     for (const JsonValue& element : list.array) {
+        // Each entry looks its shaders up on disk; a stop request ends a long list here.
+        if (stopRequested()) break;
         TimelineEntry entry = parseTimelineEntry(element, config, baseDir, problems);
         if (entry.enabled) entries.push_back(std::move(entry));
     }

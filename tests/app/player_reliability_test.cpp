@@ -424,15 +424,12 @@ TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
     for (const auto& c : cases) {
         if (skippedStop(c.stop)) continue;
         SCOPED_TRACE(signalName(c.stop));
-        // The stop comes a second in, once the check has begun: on Windows, where the log reaches
-        // its file line by line, once its first problem is printed too.
+        // The stop comes once the check is surely under way (Wine starts a program slowly).
         const auto started = std::chrono::steady_clock::now();
+        const auto wait = std::chrono::seconds(kWindows ? 5 : 1);
         PlayerRun run = runPlayerAndStop(
             {"--check", dir + "/config.json"},
-            [&](const std::string& printed) {
-                return std::chrono::steady_clock::now() - started > std::chrono::seconds(1) &&
-                       (!printed.empty() || !kWindows);
-            },
+            [&](const std::string&) { return std::chrono::steady_clock::now() - started > wait; },
             c.stop);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.joined();
         ASSERT_FALSE(run.lines.empty()) << run.joined();
