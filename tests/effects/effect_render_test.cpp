@@ -205,14 +205,14 @@ TEST_F(EffectRenderTest, BufferAFeedsBackIntoItselfAndShowsOnChannelZero) {
     }
 
     draw(instance, nullptr, W / 2, H / 2);
-    EXPECT_EQ(instance.bufferTargetA.width, W / 2);
-    EXPECT_EQ(instance.bufferTargetB.height, H / 2);
+    EXPECT_EQ(instance.buffers[0].targetA.width, W / 2);
+    EXPECT_EQ(instance.buffers[0].targetB.height, H / 2);
 
-    GLuint bufferTexture = instance.bufferTargetA.texture;
+    GLuint bufferTexture = instance.buffers[0].targetA.texture;
     releaseEffectInstance(instance);
     EXPECT_EQ(glIsTexture(bufferTexture), GL_FALSE);
     EXPECT_EQ(instance.program, 0u);
-    EXPECT_EQ(instance.bufferProgram, 0u);
+    EXPECT_EQ(instance.buffers[0].program, 0u);
     EXPECT_FALSE(instance.hasBuffer);
     EXPECT_EQ(instance.bufferWidth, 0);
 }
@@ -531,7 +531,7 @@ TEST_F(EffectRenderTest, FloatBufferFormatsKeepValuesAboveOne) {
             instance.frame = frame;
             draw(instance);
         }
-        EXPECT_EQ(instance.bufferTargetA.format, c.format);
+        EXPECT_EQ(instance.buffers[0].targetA.format, c.format);
         expectProbes({{80, 60, {c.red, 0, 0, 255}}});
     }
 }
