@@ -184,5 +184,44 @@ TEST_F(ShaderToyPassesTest, PictureSamplersFollowFilterWrapAndFlip) {
     }
 }
 
+TEST_F(ShaderToyPassesTest, BadChannelPlansWarnAndTheEffectStillDraws) {
+    // A channels.json cut short is ignored whole: the fixed binding stays.
+    EffectInstance* broken = nullptr;
+    std::string log = test::captureStdout([&] { broken = &build(passesSpec("brokenplan", "{}")); });
+    const std::string plan = fixtureDir() + "/assets/shaders/brokenplan/channels.json";
+    EXPECT_NE(
+        log.find("    [WARN] " + plan + ": not valid JSON at line 3, column 1; file ignored\n"),
+        std::string::npos)
+        << log;
+    ASSERT_NE(broken->program, 0u);
+    EXPECT_FALSE(broken->channelsBound);
+    drawFrame(*broken);
+    EXPECT_PRED3(test::near, pixel(W / 2, H / 2), (Rgba{0, 255, 0, 255}), 2);
+
+    // What params.channels gets wrong is left out, one line each; the rest binds.
+    EffectInstance* sampling = nullptr;
+    log = test::captureStdout([&] {
+        sampling = &build(passesSpec("sampling", R"({"probe": [0.25, 0.25], "channels": {
+            "Sound": {},
+            "Image": {"iChannel5": null, "iChannel1": "#bufferB", "iChannel2": "assets/none.png",
+                      "iChannel3": {"source": "#bufferA", "filter": "soft"},
+                      "iChannel0": "assets/images/quad.png"}}})"));
+    });
+    const char* const lines[] = {
+        "    [WARN] sampling: params.channels: unknown pass \"Sound\"; left out\n",
+        "    [WARN] sampling: params.channels: Image: unknown channel \"iChannel5\"; left out\n",
+        "    [WARN] sampling: params.channels: Image.iChannel3: unknown filter \"soft\"; left "
+        "out\n",
+        "    [WARN] sampling Image.iChannel1 reads #bufferB, which does not run; channel left "
+        "empty\n",
+    };
+    for (const char* line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_NE(log.find("  [WARN] Picture not found: "), std::string::npos) << log;
+    ASSERT_NE(sampling->program, 0u);
+    ASSERT_TRUE(sampling->channelsBound);
+    drawFrame(*sampling);
+    EXPECT_PRED3(test::near, pixel(W / 2, H / 2), (Rgba{0, 0, 255, 255}), 2);
+}
+
 } // namespace
 } // namespace velmora

@@ -112,6 +112,34 @@ TEST(ShowPlayback, LoopWrapRebuildsTheTimeline) {
                  1);
 }
 
+// BufferA..BufferD bound by channels.json: A reads D of the previous frame, B this frame's A, C
+// this frame's B and its own previous frame, D this frame's C; the main pass shows the four in
+// strips, each value / 256. The wrap at 1 s starts every buffer from zero again.
+TEST(ShowPlayback, FourBufferPassesRunInOrderThroughExportAndRestartAtTheWrap) {
+    const std::string out = makeTempDir("passes");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/config.json",
+                               {"--fps", "8", "--frames", "10"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("  [OK] relay (+BufferA+BufferB+BufferC+BufferD)")) << run.joined();
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 7) a = b = c = d = 0.0; // the first frame after the wrap
+        a = d + 1.0;
+        b = 2.0 * a;
+        c = b + c;
+        d = c + 1.0;
+        const double values[4] = {a, b, c, d};
+        if (values[3] > 255.0) continue; // beyond what an 8-bit frame shows
+        const Picture picture = readFrame(out, frame);
+        for (int strip = 0; strip < 4; ++strip) {
+            const int expected = static_cast<int>(values[strip] * 255.0 / 256.0 + 0.5);
+            EXPECT_TRUE(near(picture.at(8 + 16 * strip, 24), Rgb{expected, 0, 0}, 1))
+                << "strip " << strip << " got " << picture.at(8 + 16 * strip, 24).r;
+        }
+    }
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
