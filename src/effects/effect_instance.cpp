@@ -91,6 +91,7 @@ void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
         BufferPass& buffer = instance.buffers[static_cast<size_t>(pass)];
         buffer.program = acquireProgram(vertexText, prepareFragmentSource(text, common),
                                         spec.type + kBufferLabels[pass], buffer.programUser);
+        buffer.shaderToy = isShaderToySource(text);
         if (buffer.program != 0) instance.hasBuffer = true;
     }
     if (!instance.hasBuffer) return;
@@ -290,6 +291,13 @@ void followAlphaTrack(EffectInstance& instance) {
     instance.alpha = value[0];
 }
 
+// The iFrame of a pass: shader-toy programs count an entry's frames from 0, the player's own
+// shaders from 1.
+int32_t passFrame(const EffectInstance& instance, bool shaderToyForm) {
+    if (!shaderToyForm && !instance.channelsBound) return instance.frame;
+    return std::max(instance.frame - 1, 0);
+}
+
 // The texture a buffer pass wrote last (before it runs in a frame: the previous frame's).
 GLuint lastWritten(const BufferPass& buffer) {
     return buffer.flip ? buffer.targetB.texture : buffer.targetA.texture;
@@ -388,7 +396,8 @@ void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32
     gl.glUseProgram(program);
     applyParamUniforms(program, instance.params, instance.tracks, instance.time,
                        showInputs().musicTime);
-    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    setStandardUniforms(program, instance.time, passFrame(instance, buffer.shaderToy),
+                        instance.alpha, width, height);
     if (instance.channelsBound) {
         bindPlannedPass(instance, pass, program, width, height, nullptr);
         drawFullscreenQuad();
@@ -444,6 +453,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
         instance.fitMode = imageFitMode(spec.params);
     } else {
         common = readCommonSource(spec);
+        instance.shaderToyMain = isShaderToySource(sources.fragment);
         sources.fragment = prepareFragmentSource(sources.fragment, common);
     }
 
@@ -538,7 +548,8 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     applyTunedUniforms(program, instance.type);
     applyParamUniforms(program, instance.params, instance.tracks, instance.time,
                        showInputs().musicTime);
-    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    setStandardUniforms(program, instance.time, passFrame(instance, instance.shaderToyMain),
+                        instance.alpha, width, height);
 
     if (instance.channelsBound) {
         bindPlannedPass(instance, kImagePass, program, width, height, input);

@@ -48,8 +48,9 @@ struct BufferPass {
     uint32_t programUser = 0;
     RenderTarget targetA;
     RenderTarget targetB;
-    bool flip = true;     // true: target A is written next
-    bool mipmaps = false; // a channel reads it with mipmap filtering
+    bool flip = true;       // true: target A is written next
+    bool mipmaps = false;   // a channel reads it with mipmap filtering
+    bool shaderToy = false; // written in the shader-toy form (iFrame counts from 0)
 };
 
 // One channel of one pass under a channel plan, resolved when the instance is built.
@@ -84,6 +85,7 @@ struct EffectInstance {
     float timeScale = 1.0f;
     std::string blendMode = "alpha";
     bool hasBuffer = false;     // some buffer pass runs
+    bool shaderToyMain = false; // the main pass is written in the shader-toy form
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;
     ParamTracks tracks; // the params members that are tracks, in member order

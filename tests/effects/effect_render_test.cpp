@@ -475,7 +475,7 @@ TEST_F(EffectRenderTest, ShaderToySourceDrawsWithTheStandardUniforms) {
         {strip(0, 10), 60, {160, 120, 255, 255}}, // iResolution (W, H, 1)
         {strip(1, 10), 60, {25, 0, 0, 255}},      // iTime 2.5
         {strip(2, 10), 60, {40, 25, 0, 255}},     // iTimeDelta 0.04, iFrameRate 25
-        {strip(3, 10), 60, {7, 0, 0, 255}},       // iFrame
+        {strip(3, 10), 60, {6, 0, 0, 255}},       // iFrame, counted from 0 in this form
         {strip(4, 10), 60, {0, 0, 0, 255}},       // iMouse all zero
         {strip(5, 10), 60, {26, 11, 13, 255}},    // iDate year, month - 1, day
         {strip(6, 10), 60, {50, 0, 0, 255}},      // iDate seconds of the day

@@ -184,6 +184,39 @@ TEST_F(ShaderToyPassesTest, PictureSamplersFollowFilterWrapAndFlip) {
     }
 }
 
+TEST_F(ShaderToyPassesTest, FirstFrameIsFrameZeroAndInitialisesOnce) {
+    EffectInstance& program = build(passesSpec("firstframe", "{}"));
+    ASSERT_NE(program.program, 0u);
+    ASSERT_TRUE(program.hasBuffer);
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("iFrame " + std::to_string(frame));
+        drawFrame(program);
+        // Red from the iFrame == 0 initialisation; green the frames since; blue the main pass's
+        // own iFrame; each step 1/64.
+        const uint8_t step = static_cast<uint8_t>(frame * 255.0 / 64.0 + 0.5);
+        EXPECT_PRED3(test::near, pixel(W / 2, H / 2), (Rgba{255, step, step, 255}), 1);
+    }
+}
+
+TEST_F(ShaderToyPassesTest, SourcesWithAByteOrderMarkOrAMacroEntryPointRun) {
+    struct Case {
+        const char* type;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"markedsource", {0, 0, 255, 255}},
+        {"macroimage", {255, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EffectInstance& program = build(passesSpec(c.type, "{}"));
+        ASSERT_NE(program.program, 0u);
+        EXPECT_TRUE(program.shaderToyMain);
+        drawFrame(program);
+        EXPECT_PRED3(test::near, pixel(W / 2, H / 2), c.expected, 1);
+    }
+}
+
 TEST_F(ShaderToyPassesTest, BadChannelPlansWarnAndTheEffectStillDraws) {
     // A channels.json cut short is ignored whole: the fixed binding stays.
     EffectInstance* broken = nullptr;
