@@ -480,12 +480,16 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     GLint previousViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
-    prepareBufferTargets(instance, width, height);
+    // Paused, the buffers keep what they hold; targets are still made (as zeros) for a size not
+    // drawn before.
+    const bool frozen = showInputs().frozen;
+    if (!frozen || instance.bufferWidth != width || instance.bufferHeight != height)
+        prepareBufferTargets(instance, width, height);
 
     // Buffers written for bound channels store exact values: an overlay's blending stays off.
     const bool blend = instance.channelsBound && glIsEnabled(GL_BLEND);
     if (blend) glDisable(GL_BLEND);
-    for (int32_t pass = 0; pass < kBufferPassCount; ++pass) {
+    for (int32_t pass = 0; pass < kBufferPassCount && !frozen; ++pass) {
         if (instance.buffers[static_cast<size_t>(pass)].program != 0)
             drawBufferPass(instance, pass, width, height, input);
     }

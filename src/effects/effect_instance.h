@@ -122,8 +122,8 @@ EffectInstance createEffectInstance(const EffectSpec& spec);
 // The buffer passes of an instance with hasBuffer, A to D, each into its target not written last.
 // Without a channel plan each reads its own previous output on channel 1; with one, a buffer that
 // has already run this frame gives this frame's picture, itself or a later one the previous
-// frame's. The targets are made at the drawn size and start cleared to zero. Restores the
-// framebuffer binding and viewport.
+// frame's. The targets are made at the drawn size and start cleared to zero. While the show is
+// paused (showInputs().frozen) no pass runs. Restores the framebuffer binding and viewport.
 void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
                       const InputTexture* input);
 

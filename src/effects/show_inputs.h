@@ -25,6 +25,9 @@ struct ShowInputs {
     float sampleRate = 44100.0f;  // iSampleRate: the music's rate
     float musicTime = 0.0f;       // the music position of this frame, in seconds
     GLuint musicTexture = 0;      // made on first request, silent until the player fills it
+    // Paused: the entries' clocks stand still and no buffer pass runs, so a frame drawn again
+    // is the same picture and resuming continues from the same state.
+    bool frozen = false;
 };
 
 ShowInputs& showInputs();

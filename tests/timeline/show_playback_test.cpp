@@ -140,6 +140,35 @@ TEST(ShowPlayback, FourBufferPassesRunInOrderThroughExportAndRestartAtTheWrap) {
     }
 }
 
+// Pausing the relay of four buffers holds its picture: no pass runs while paused, and after the
+// resume the buffers go on from where they stopped (the third frame of the model follows the
+// second).
+TEST(ShowPlayback, PauseFreezesEveryPassAndResumesWhereItStopped) {
+    const std::string out = makeTempDir("paused-passes");
+    PlayerRun run =
+        exportShow(out, fixture("shadertoy_passes") + "/config.json",
+                   {"--fps", "8", "--frames", "8", "--key", "0.25:space", "--key", "0.75:space"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    ASSERT_TRUE(run.hasLine("[PAUSE] paused at t=0.250s")) << run.joined();
+    const Picture held = readFrame(out, 1);
+    for (int frame = 2; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(readFrame(out, frame).rgba == held.rgba);
+    }
+    // The model's values (A..D) on its second, third and fourth frame.
+    const int values[3][4] = {{4, 8, 10, 11}, {12, 24, 34, 35}, {36, 72, 106, 107}};
+    const int frames[3] = {1, 6, 7};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Picture picture = readFrame(out, frames[i]);
+        for (int strip = 0; strip < 4; ++strip) {
+            const int expected = static_cast<int>(values[i][strip] * 255.0 / 256.0 + 0.5);
+            EXPECT_TRUE(near(picture.at(8 + 16 * strip, 24), Rgb{expected, 0, 0}, 1))
+                << "strip " << strip << " got " << picture.at(8 + 16 * strip, 24).r;
+        }
+    }
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
