@@ -7,6 +7,16 @@
 
 namespace velmora {
 
+// The left mouse button as shaders see it through iMouse (see mouseUniform in loop_rules.h).
+struct MouseInput {
+    float x = 0.0f; // the pointer, in pixels of the drawable from its bottom left, while held
+    float y = 0.0f;
+    float pressX = 0.0f; // where the button last went down
+    float pressY = 0.0f;
+    bool held = false;
+    bool pressedThisFrame = false; // went down since the last frame was drawn
+};
+
 struct AppState {
     bool running = false;
     std::string exitReason; // the first reason recorded wins
@@ -23,6 +33,7 @@ struct AppState {
     bool pendingLoopB = false;    // loop section: B at the current time
     bool pendingLoopClear = false;
     bool pendingScreenshot = false;
+    MouseInput mouse;
 };
 
 // Stops the loop; only the first reason is kept.

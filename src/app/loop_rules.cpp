@@ -104,6 +104,21 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
         state.clientWidth = event.width;
         state.clientHeight = event.height;
         return;
+    case WindowEventKind::MouseDown:
+        state.mouse.held = true;
+        state.mouse.pressedThisFrame = true;
+        state.mouse.x = state.mouse.pressX = event.x;
+        state.mouse.y = state.mouse.pressY = event.y;
+        return;
+    case WindowEventKind::MouseUp:
+        state.mouse.held = false;
+        return;
+    case WindowEventKind::MouseMove:
+        if (state.mouse.held) {
+            state.mouse.x = event.x;
+            state.mouse.y = event.y;
+        }
+        return;
     case WindowEventKind::Key:
         break;
     }
@@ -201,6 +216,15 @@ int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range,
     if (options.duration > 0.0f) return exportFramesFor(options.duration, options.fps);
     if (!(range.duration > 0.0f)) return exportFramesFor(kEmptyShowExportSeconds, options.fps);
     return loop ? exportFramesFor(range.duration, options.fps) : 0;
+}
+
+void mouseUniform(const MouseInput& mouse, float out[4]) {
+    // The press position is never negative, so its sign can carry the button's state; a press
+    // at 0 stays 0 either way, as on the site.
+    out[0] = mouse.x;
+    out[1] = mouse.y;
+    out[2] = mouse.held ? mouse.pressX : -mouse.pressX;
+    out[3] = mouse.pressedThisFrame ? mouse.pressY : -mouse.pressY;
 }
 
 } // namespace velmora

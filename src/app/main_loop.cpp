@@ -93,6 +93,8 @@ void prepareShowInputs(Player& player, float showTime, float dt) {
         inputs.timeDelta = dt;
         inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
     }
+    mouseUniform(player.state.mouse, inputs.mouse);
+    player.state.mouse.pressedThisFrame = false;
     const double epoch =
         player.exporter.active
             ? player.exportDateBase + static_cast<double>(showTime - player.exportShowStart)

@@ -291,6 +291,43 @@ void followAlphaTrack(EffectInstance& instance) {
     instance.alpha = value[0];
 }
 
+// params.iMouse: a track, or an array of 2..4 numbers (the rest 0). Anything else is not given.
+void readMouseParam(EffectInstance& instance) {
+    const JsonValue& value = jsonGet(instance.params, "iMouse");
+    for (size_t i = 0; i < instance.tracks.size(); ++i) {
+        if (instance.tracks[i].key == "iMouse") {
+            instance.mouseGiven = true;
+            instance.mouseTrack = static_cast<int32_t>(i);
+            return;
+        }
+    }
+    if (value.type != JsonType::Array || value.array.size() < 2 || value.array.size() > 4) return;
+    for (size_t i = 0; i < value.array.size(); ++i) {
+        if (value.array[i].type != JsonType::Number) return;
+        instance.mouseValue[i] = static_cast<float>(value.array[i].number);
+    }
+    instance.mouseGiven = true;
+}
+
+// iMouse after the standard uniforms: the entry's own value or track wins; otherwise shader-toy
+// passes get the pointer's four components (hand-written ones keep its xy from
+// setStandardUniforms).
+void setPassMouse(const EffectInstance& instance, GLuint program, bool siteForm) {
+    float mouse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (instance.mouseGiven && instance.mouseTrack >= 0) {
+        const ParamTrack& track = instance.tracks[static_cast<size_t>(instance.mouseTrack)];
+        evaluateParamTrack(track, trackTime(track, instance.time, showInputs().musicTime), mouse);
+        for (int32_t i = track.components; i < 4; ++i) mouse[i] = 0.0f;
+    } else if (instance.mouseGiven) {
+        std::copy(instance.mouseValue, instance.mouseValue + 4, mouse);
+    } else if (siteForm || instance.channelsBound) {
+        std::copy(showInputs().mouse, showInputs().mouse + 4, mouse);
+    } else {
+        return;
+    }
+    setUniformVec4(program, "iMouse", mouse[0], mouse[1], mouse[2], mouse[3]);
+}
+
 // The iFrame of a pass: shader-toy programs count an entry's frames from 0, the player's own
 // shaders from 1.
 int32_t passFrame(const EffectInstance& instance, bool shaderToyForm) {
@@ -398,6 +435,7 @@ void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32
                        showInputs().musicTime);
     setStandardUniforms(program, instance.time, passFrame(instance, buffer.shaderToy),
                         instance.alpha, width, height);
+    setPassMouse(instance, program, buffer.shaderToy);
     if (instance.channelsBound) {
         bindPlannedPass(instance, pass, program, width, height, nullptr);
         drawFullscreenQuad();
@@ -438,6 +476,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.blendMode = spec.blendMode;
     instance.params = spec.params;
     instance.tracks = readParamTracks(spec.params, BeatGrid{spec.bpm, spec.beatOffset});
+    readMouseParam(instance);
 
     // Composites are made of child effects rather than shader files of their own.
     if (isCompositeType(instance.type)) {
@@ -554,6 +593,7 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                        showInputs().musicTime);
     setStandardUniforms(program, instance.time, passFrame(instance, instance.shaderToyMain),
                         instance.alpha, width, height);
+    setPassMouse(instance, program, instance.shaderToyMain);
 
     if (instance.channelsBound) {
         bindPlannedPass(instance, kImagePass, program, width, height, input);
@@ -629,8 +669,8 @@ void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha,
     setUniformFloat(program, "uTime", time);
     setUniformInt(program, "iFrame", frame);
     setUniformFloat(program, "uAlpha", alpha);
-    setUniformVec2(program, "iMouse", 0.0f, 0.0f);
     const ShowInputs& show = showInputs();
+    setUniformVec2(program, "iMouse", show.mouse[0], show.mouse[1]);
     setUniformFloat(program, "iTimeDelta", show.timeDelta);
     setUniformFloat(program, "iFrameRate", show.frameRate);
     setUniformVec4(program, "iDate", show.date[0], show.date[1], show.date[2], show.date[3]);

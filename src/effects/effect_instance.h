@@ -89,6 +89,10 @@ struct EffectInstance {
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;
     ParamTracks tracks; // the params members that are tracks, in member order
+    // params.iMouse, which wins over the pointer: a value (mouseValue) or a track (mouseTrack).
+    bool mouseGiven = false;
+    int32_t mouseTrack = -1; // index into `tracks`; -1 for a plain value
+    float mouseValue[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     bool isBitmapText = false;
     BitmapTextParams bitmapText;

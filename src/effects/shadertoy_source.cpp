@@ -7,15 +7,14 @@ namespace velmora {
 
 namespace {
 
-// Declared for every wrapped pass. iMouse is a constant: the player has no pointer input, and
-// a constant zero keeps shaders that test for clicks on their idle path.
+// Declared for every wrapped pass.
 const char kShaderToyPrelude[] = "#version 330 core\n"
                                  "uniform vec3 iResolution;\n"
                                  "uniform float iTime;\n"
                                  "uniform float iTimeDelta;\n"
                                  "uniform float iFrameRate;\n"
                                  "uniform int iFrame;\n"
-                                 "const vec4 iMouse = vec4(0.0);\n"
+                                 "uniform vec4 iMouse;\n"
                                  "uniform vec4 iDate;\n"
                                  "uniform float iSampleRate;\n"
                                  "uniform float iChannelTime[4];\n"

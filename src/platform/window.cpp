@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,16 @@ void destroyPlayerWindow(PlayerWindow& window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A pointer position in window points, as pixels of the drawable from its bottom left.
+void pointerPixels(const PlayerWindow& window, int32_t x, int32_t y, WindowEvent& result) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.window, &w, &h);
+    const float sx = w > 0 ? static_cast<float>(window.clientWidth) / static_cast<float>(w) : 1.0f;
+    const float sy = h > 0 ? static_cast<float>(window.clientHeight) / static_cast<float>(h) : 1.0f;
+    result.x = std::floor(static_cast<float>(x) * sx);
+    result.y = static_cast<float>(window.clientHeight - 1) - std::floor(static_cast<float>(y) * sy);
+}
+
 void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
     out.clear();
     const Uint32 windowId = window.window ? SDL_GetWindowID(window.window) : 0;
@@ -198,6 +209,19 @@ void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
             if (!translateKey(event.key.keysym.sym, result.key)) continue;
             result.kind = WindowEventKind::Key;
             result.repeat = event.key.repeat != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID != windowId || event.button.button != SDL_BUTTON_LEFT)
+                continue;
+            result.kind = event.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseDown
+                                                            : WindowEventKind::MouseUp;
+            pointerPixels(window, event.button.x, event.button.y, result);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID != windowId) continue;
+            result.kind = WindowEventKind::MouseMove;
+            pointerPixels(window, event.motion.x, event.motion.y, result);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID != windowId) continue;

@@ -53,6 +53,11 @@ enum class WindowEventKind {
     Close,   // the window's close request ("WM_CLOSE")
     Quit,    // the application was asked to quit ("WM_QUIT")
     Resized, // the drawable size changed; width/height hold the new size
+    // The left mouse button went down or up, or the pointer moved; x, y in pixels of the drawable,
+    // origin at the bottom left.
+    MouseDown,
+    MouseUp,
+    MouseMove,
 };
 
 struct WindowEvent {
@@ -61,6 +66,8 @@ struct WindowEvent {
     bool repeat = false; // an auto-repeat of a held key
     int32_t width = 0;
     int32_t height = 0;
+    float x = 0.0f;
+    float y = 0.0f;
 };
 
 // Windowed: a client area of width x height. Fullscreen: the desktop's size. The context is

@@ -79,6 +79,42 @@ WindowEvent key(KeyCode code) {
     return e;
 }
 
+WindowEvent pointer(WindowEventKind kind, float x, float y) {
+    WindowEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// Frame by frame: the events of the frame, then the iMouse its passes see.
+TEST(LoopRules, PointerBecomesIMouseFrameByFrame) {
+    using K = WindowEventKind;
+    struct Frame {
+        std::vector<WindowEvent> events;
+        float mouse[4];
+    };
+    const Frame frames[] = {
+        {{pointer(K::MouseMove, 5, 6)}, {0, 0, 0, 0}},        // moving without the button: nothing
+        {{pointer(K::MouseDown, 10, 20)}, {10, 20, 10, 20}},  // w positive on the press's frame
+        {{pointer(K::MouseMove, 15, 25)}, {15, 25, 10, -20}}, // dragging
+        {{pointer(K::MouseUp, 16, 26)}, {15, 25, -10, -20}},  // released: xy kept, z negative
+        {{pointer(K::MouseMove, 40, 40)}, {15, 25, -10, -20}},
+        // A click within one frame: down and up both seen.
+        {{pointer(K::MouseDown, 30, 31), pointer(K::MouseUp, 30, 31)}, {30, 31, -30, 31}},
+        {{}, {30, 31, -30, -31}},
+    };
+    AppState s;
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+        SCOPED_TRACE(i);
+        for (const WindowEvent& e : frames[i].events) applyWindowEvent(s, e);
+        float mouse[4] = {-1, -1, -1, -1};
+        mouseUniform(s.mouse, mouse);
+        s.mouse.pressedThisFrame = false;
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(mouse[c], frames[i].mouse[c]) << c;
+    }
+}
+
 TEST(LoopRules, WindowEventsReachTheState) {
     AppState s;
     s.running = true;

@@ -169,6 +169,34 @@ TEST(ShowPlayback, PauseFreezesEveryPassAndResumesWhereItStopped) {
     }
 }
 
+// iMouse scripted through params: a track of four components at t = 0.5 s, a value of three
+// (w is 0) at 1.5 s, and the pointer's all-zero iMouse of an export at 2.5 s. The probe shows
+// (v + 128) / 256 of x, y, z on the left and of w on the right.
+TEST(ShowPlayback, ParamsSetIMouseAsAValueOrATrack) {
+    const std::string out = makeTempDir("mouse");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/mouse.json", {"--fps", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    const auto shown = [](double v) { return static_cast<int>((v + 128.0) / 256.0 * 255.0 + 0.5); };
+    struct Case {
+        int frame;
+        double x, y, z, w;
+    };
+    const Case cases[] = {
+        {0, 42, 52, 62, -72},
+        {2, 5, 6, -7, 0},
+        {4, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const Picture picture = readFrame(out, c.frame);
+        const Rgb left = picture.at(16, 24);
+        const Rgb right = picture.at(48, 24);
+        EXPECT_TRUE(near(left, Rgb{shown(c.x), shown(c.y), shown(c.z)}, 1))
+            << left.r << " " << left.g << " " << left.b;
+        EXPECT_TRUE(near(right, Rgb{shown(c.w), 0, 0}, 1)) << right.r;
+    }
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
