@@ -366,6 +366,11 @@ void prepareBufferTargets(EffectInstance& instance, int32_t width, int32_t heigh
         }
         clearToZero(buffer.targetA);
         clearToZero(buffer.targetB);
+        // A mipmap sampler finds every level, even before the pass has drawn.
+        if (buffer.mipmaps) {
+            generateMipmaps(buffer.targetA.texture);
+            generateMipmaps(buffer.targetB.texture);
+        }
     }
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     instance.bufferWidth = width;
@@ -499,7 +504,11 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.program =
         acquireProgram(sources.vertex, sources.fragment, spec.type, instance.programUser);
     if (instance.program != 0) setUpKind(instance, spec);
-    const ChannelPlan plan = readChannelPlan(spec);
+    // Only plain shader effects bind channels by plan; the image layer and the text kinds keep
+    // their own pictures.
+    const bool ownKind = instance.isImage || instance.isBitmapText || instance.isKineticText ||
+                         instance.isLowerThird || instance.isShapeText;
+    const ChannelPlan plan = ownKind ? ChannelPlan{} : readChannelPlan(spec);
     instance.channelsBound = plan.bound;
     loadBufferPasses(instance, spec, sources.vertex, common);
     if (instance.channelsBound)

@@ -184,6 +184,28 @@ TEST_F(ShaderToyPassesTest, PictureSamplersFollowFilterWrapAndFlip) {
     }
 }
 
+TEST_F(ShaderToyPassesTest, BufferReadWithMipmapsHasEveryLevel) {
+    struct Case {
+        const char* filter;
+        uint8_t expected;
+    };
+    const Case cases[] = {{"mipmap", 128}, {"linear", 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const std::string params =
+            std::string(
+                R"({"channels": {"Image": {"iChannel0": {"source": "#bufferA", "filter": ")") +
+            c.filter + R"("}}}})";
+        EffectInstance& program = build(passesSpec("mipmapped", params));
+        ASSERT_NE(program.program, 0u);
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            drawFrame(program);
+            EXPECT_PRED3(test::near, pixel(W / 2, H / 2),
+                         (Rgba{c.expected, c.expected, c.expected, 255}), 2);
+        }
+    }
+}
+
 TEST_F(ShaderToyPassesTest, FirstFrameIsFrameZeroAndInitialisesOnce) {
     EffectInstance& program = build(passesSpec("firstframe", "{}"));
     ASSERT_NE(program.program, 0u);
