@@ -2,6 +2,7 @@
 // main loop. Renderers read the client size from it; nothing else is global.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,13 @@ struct MouseInput {
     float pressY = 0.0f;
     bool held = false;
     bool pressedThisFrame = false; // went down since the last frame was drawn
+};
+
+// The keys as shaders see them through "#keyboard": 256 x 3 texels, rows in GL order (row 0
+// held, row 1 pressed on this frame, row 2 toggled by each press), 255 for yes.
+struct KeyboardInput {
+    std::array<uint8_t, 256 * 3> texels{};
+    bool changed = false; // texels differ from what was last uploaded
 };
 
 struct AppState {
@@ -34,6 +42,7 @@ struct AppState {
     bool pendingLoopClear = false;
     bool pendingScreenshot = false;
     MouseInput mouse;
+    KeyboardInput keyboard;
 };
 
 // Stops the loop; only the first reason is kept.

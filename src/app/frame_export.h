@@ -73,7 +73,11 @@ void exportFramePath(const std::string& dir, int32_t index, std::string& out);
 
 float exportFrameStep(const FrameExport& session);
 
-// Appends the key events due before the next frame is drawn.
+// The browser key code of a player key: what the shaders' "#keyboard" sees of a scripted press.
+int32_t scriptedKeyCode(KeyCode key);
+
+// Appends the key events due before the next frame is drawn: for each key, its press and
+// release for "#keyboard" (on one frame), then the player's key.
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events);
 
 // Opens the output (PNG folder or video file with `music` under it) for frames of

@@ -119,6 +119,20 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
             state.mouse.y = event.y;
         }
         return;
+    case WindowEventKind::ShaderKeyDown:
+    case WindowEventKind::ShaderKeyUp: {
+        if (event.code <= 0 || event.code > 255) return;
+        auto& texels = state.keyboard.texels;
+        const size_t column = static_cast<size_t>(event.code);
+        const bool down = event.kind == WindowEventKind::ShaderKeyDown;
+        if (down && texels[column] == 0) {
+            texels[256 + column] = 255;
+            texels[512 + column] = texels[512 + column] == 0 ? 255 : 0;
+        }
+        texels[column] = down ? 255 : 0;
+        state.keyboard.changed = true;
+        return;
+    }
     case WindowEventKind::Key:
         break;
     }
@@ -225,6 +239,15 @@ void mouseUniform(const MouseInput& mouse, float out[4]) {
     out[1] = mouse.y;
     out[2] = mouse.held ? mouse.pressX : -mouse.pressX;
     out[3] = mouse.pressedThisFrame ? mouse.pressY : -mouse.pressY;
+}
+
+void endKeyboardFrame(KeyboardInput& keyboard) {
+    bool pressed = false;
+    for (size_t i = 256; i < 512; ++i) {
+        pressed = pressed || keyboard.texels[i] != 0;
+        keyboard.texels[i] = 0;
+    }
+    keyboard.changed = pressed;
 }
 
 } // namespace velmora

@@ -14,6 +14,7 @@ namespace velmora {
 
 struct AppState;
 struct MouseInput;
+struct KeyboardInput;
 struct ExportOptions;
 
 struct VisualRange {
@@ -77,6 +78,10 @@ void applyWindowEvent(AppState& state, const WindowEvent& event);
 // release; zw where it went down, z positive while held and negative after the release, w
 // positive only on the frame of the press. All zero before the first press.
 void mouseUniform(const MouseInput& mouse, float out[4]);
+
+// After a frame's "#keyboard" texture is uploaded: row 1 (pressed on this frame) clears, which
+// is a change for the next frame when any key was pressed.
+void endKeyboardFrame(KeyboardInput& keyboard);
 
 // A section of show time played over and over: at B the show and the music jump back to A, as
 // on a seek. Set by --loop, or with [ and ] at the current time while playing.

@@ -95,6 +95,13 @@ void prepareShowInputs(Player& player, float showTime, float dt) {
     }
     mouseUniform(player.state.mouse, inputs.mouse);
     player.state.mouse.pressedThisFrame = false;
+    KeyboardInput& keyboard = player.state.keyboard;
+    if (keyboard.changed) {
+        if (inputs.keyboardTexture != 0)
+            updateR8Texture(inputs.keyboardTexture, keyboard.texels.data(), kKeyboardTextureWidth,
+                            kKeyboardTextureHeight);
+        endKeyboardFrame(keyboard);
+    }
     const double epoch =
         player.exporter.active
             ? player.exportDateBase + static_cast<double>(showTime - player.exportShowStart)

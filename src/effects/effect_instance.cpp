@@ -179,10 +179,10 @@ bool bindPlannedChannel(EffectInstance& instance, const ChannelChoice& choice, c
         bound.height = kMusicTextureHeight;
         break;
     case ChannelSource::Keyboard:
-        printf("    [WARN] %s reads #keyboard, which this player does not provide; channel left "
-               "empty\n",
-               where);
-        return false;
+        bound.texture = requestKeyboardTexture();
+        bound.width = kKeyboardTextureWidth;
+        bound.height = kKeyboardTextureHeight;
+        break;
     case ChannelSource::Picture: {
         if (!fileExists(choice.path)) {
             printf("  [WARN] Picture not found: %s\n", choice.path.c_str());

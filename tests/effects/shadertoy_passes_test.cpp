@@ -14,6 +14,7 @@
 #include "config/json.h"
 #include "effects/catalogue.h"
 #include "effects/effect_instance.h"
+#include "effects/show_inputs.h"
 #include "gpu/texture.h"
 #include "support/gl_test_context.h"
 
@@ -237,6 +238,26 @@ TEST_F(ShaderToyPassesTest, SourcesWithAByteOrderMarkOrAMacroEntryPointRun) {
         drawFrame(program);
         EXPECT_PRED3(test::near, pixel(W / 2, H / 2), c.expected, 1);
     }
+}
+
+TEST_F(ShaderToyPassesTest, KeyboardChannelReadsTheKeyboardTexture) {
+    EffectInstance& probe = build(passesSpec(
+        "keyboardprobe", R"({"probeKey": 65, "channels": {"Image": {"iChannel0": "#keyboard"}}})"));
+    ASSERT_NE(probe.program, 0u);
+    ASSERT_NE(showInputs().keyboardTexture, 0u);
+    drawFrame(probe);
+    EXPECT_PRED3(test::near, pixel(W / 2, H / 2), (Rgba{0, 0, 0, 255}), 1);
+
+    // A held and toggled, the key beside it pressed.
+    uint8_t texels[kKeyboardTextureWidth * kKeyboardTextureHeight] = {};
+    texels[65] = 255;
+    texels[256 + 66] = 255;
+    texels[512 + 65] = 255;
+    updateR8Texture(showInputs().keyboardTexture, texels, kKeyboardTextureWidth,
+                    kKeyboardTextureHeight);
+    drawFrame(probe);
+    releaseShowInputs();
+    EXPECT_PRED3(test::near, pixel(W / 2, H / 2), (Rgba{255, 0, 255, 255}), 1);
 }
 
 TEST_F(ShaderToyPassesTest, BadChannelPlansWarnAndTheEffectStillDraws) {

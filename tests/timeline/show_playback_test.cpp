@@ -197,6 +197,20 @@ TEST(ShowPlayback, ParamsSetIMouseAsAValueOrATrack) {
     }
 }
 
+// A scripted key reaches "#keyboard" as a press on one frame: "." (browser key code 190) at
+// 0.5 s is pressed on that frame only, never held, and stays toggled.
+TEST(ShowPlayback, ScriptedKeysReachTheKeyboardTexture) {
+    const std::string out = makeTempDir("keyboard");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/keyboard.json",
+                               {"--fps", "4", "--key", "0.5:period"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"before the key", 1, 32, 24, {0, 0, 0}},
+                          {"the frame of the press", 2, 32, 24, {0, 255, 255}},
+                          {"after it", 3, 32, 24, {0, 0, 255}},
+                      });
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
