@@ -4,7 +4,8 @@
 #   1. frame overhead: the player against a bare SDL2 + GL loop on the same shader, as ratios of
 #      alternating runs (frame-overhead.sh, with its own one-shader show in bench/shows);
 #   2. text layouts, CPU only (velmora_text_bench);
-#   3. heap allocations per steady frame of the default show, by origin;
+#   3. heap allocations per steady frame of the default show, by origin, and of a five-pass
+#      shader-toy program (four buffers and the main pass, bench/shows/five-pass);
 #   4. time to the first frame of the default show, cold and warm driver cache (startup.sh);
 #   5. export rates of the whole default show at 1280x720 and 640x360;
 #   6. peak memory of the whole default show at 1280x720, beside what the player holds itself.
@@ -47,6 +48,11 @@ steady=(--size 160x90 --fps 10 --key 95:home --duration 190)
     "$show" | grep -v '^ *\[' | tee "$out/steady-png.txt"
 "$build/bench/velmora_steady_allocations" --steady-after 95 --video "$out/steady.mp4" \
     "${steady[@]}" "$show" | grep -v '^ *\[' | tee "$out/steady-video.txt"
+
+echo "== 3b. allocations per steady frame: a five-pass shader-toy program, 160x90, 10/s"
+"$build/bench/velmora_steady_allocations" --steady-after 2 --export "$out/five" --size 160x90 \
+    --fps 10 --duration 6 "$root/bench/shows/five-pass/config.json" | grep -v '^ *\[' |
+    tee "$out/steady-five.txt"
 
 echo "== 4. time to the first frame (bench/startup.sh)"
 "$root/bench/startup.sh" "$build" | tee "$out/startup.txt"
@@ -94,6 +100,8 @@ row "allocations per steady frame: GL driver" "$(origin "$out/steady-png.txt" dr
 row "allocations per steady frame: PNG writer" "$(origin "$out/steady-png.txt" writer)" "-" "-"
 row "allocations per steady frame: video encoder (.mp4)" \
     "$(origin "$out/steady-video.txt" writer)" "-" "-"
+row "allocations per steady frame, five-pass program: player" \
+    "$(origin "$out/steady-five.txt" player)" "0" "$(met "$(origin "$out/steady-five.txt" player)" "<=" 0)"
 # 4: everything but compiling and decoding, as a share of the time to the first frame.
 while read -r cache rest; do
     row "time to first frame, $cache cache: everything else" "$rest" "<= 10 %" \

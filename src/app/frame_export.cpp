@@ -91,11 +91,24 @@ float exportFrameStep(const FrameExport& session) {
     return 1.0f / static_cast<float>(session.options.fps);
 }
 
+int32_t scriptedKeyCode(KeyCode key) {
+    // Browser key codes, in KeyCode order.
+    static const int32_t codes[] = {39, 37, 38, 40, 27, 32, 82, 36, 190, 188, 219, 221, 220, 123};
+    const size_t index = static_cast<size_t>(key);
+    return index < sizeof(codes) / sizeof(codes[0]) ? codes[index] : 0;
+}
+
 namespace {
 
 void pushScriptedInput(const ScriptedKey& input, std::vector<WindowEvent>& events) {
     WindowEvent event;
     if (!input.click) {
+        // Pressed and released within the frame, as the shaders' "#keyboard" sees it.
+        event.code = scriptedKeyCode(input.key);
+        event.kind = WindowEventKind::ShaderKeyDown;
+        events.push_back(event);
+        event.kind = WindowEventKind::ShaderKeyUp;
+        events.push_back(event);
         event.kind = WindowEventKind::Key;
         event.key = input.key;
         events.push_back(event);

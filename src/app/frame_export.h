@@ -77,7 +77,11 @@ void exportFramePath(const std::string& dir, int32_t index, std::string& out);
 
 float exportFrameStep(const FrameExport& session);
 
-// Appends the key events due before the next frame is drawn (a click as a press and a release).
+// The browser key code of a player key: what the shaders' "#keyboard" sees of a scripted press.
+int32_t scriptedKeyCode(KeyCode key);
+
+// Appends the key events due before the next frame is drawn: for each key, its press and release
+// for "#keyboard" (on one frame), then the player's key; a click as a press and a release.
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events);
 // In play, where the frame steps follow the clock: appends the events due once the run has gone
 // on for runSeconds (the frame steps so far, paused ones included).

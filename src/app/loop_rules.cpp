@@ -104,6 +104,36 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
         state.clientWidth = event.width;
         state.clientHeight = event.height;
         return;
+    case WindowEventKind::MouseDown:
+        state.mouse.held = true;
+        state.mouse.pressedThisFrame = true;
+        // iMouse counts from the bottom left, as gl_FragCoord does; the window from the top left.
+        state.mouse.x = state.mouse.pressX = static_cast<float>(event.x);
+        state.mouse.y = state.mouse.pressY = static_cast<float>(state.clientHeight - 1 - event.y);
+        return;
+    case WindowEventKind::MouseUp:
+        state.mouse.held = false;
+        return;
+    case WindowEventKind::MouseMove:
+        if (state.mouse.held) {
+            state.mouse.x = static_cast<float>(event.x);
+            state.mouse.y = static_cast<float>(state.clientHeight - 1 - event.y);
+        }
+        return;
+    case WindowEventKind::ShaderKeyDown:
+    case WindowEventKind::ShaderKeyUp: {
+        if (event.code <= 0 || event.code > 255) return;
+        auto& texels = state.keyboard.texels;
+        const size_t column = static_cast<size_t>(event.code);
+        const bool down = event.kind == WindowEventKind::ShaderKeyDown;
+        if (down && texels[column] == 0) {
+            texels[256 + column] = 255;
+            texels[512 + column] = texels[512 + column] == 0 ? 255 : 0;
+        }
+        texels[column] = down ? 255 : 0;
+        state.keyboard.changed = true;
+        return;
+    }
     case WindowEventKind::Key:
         break;
     // The time bar, which knows where its strip is, takes the mouse.
@@ -210,6 +240,24 @@ int32_t exportFrameBound(const ExportOptions& options, const VisualRange& range,
     if (options.duration > 0.0f) return exportFramesFor(options.duration, options.fps);
     if (!(range.duration > 0.0f)) return exportFramesFor(kEmptyShowExportSeconds, options.fps);
     return loop ? exportFramesFor(range.duration, options.fps) : 0;
+}
+
+void mouseUniform(const MouseInput& mouse, float out[4]) {
+    // The press position is never negative, so its sign can carry the button's state; a press
+    // at 0 stays 0 either way, as on the site.
+    out[0] = mouse.x;
+    out[1] = mouse.y;
+    out[2] = mouse.held ? mouse.pressX : -mouse.pressX;
+    out[3] = mouse.pressedThisFrame ? mouse.pressY : -mouse.pressY;
+}
+
+void endKeyboardFrame(KeyboardInput& keyboard) {
+    bool pressed = false;
+    for (size_t i = 256; i < 512; ++i) {
+        pressed = pressed || keyboard.texels[i] != 0;
+        keyboard.texels[i] = 0;
+    }
+    keyboard.changed = pressed;
 }
 
 } // namespace velmora

@@ -13,6 +13,8 @@
 namespace velmora {
 
 struct AppState;
+struct MouseInput;
+struct KeyboardInput;
 struct ExportOptions;
 
 struct VisualRange {
@@ -68,8 +70,18 @@ RenderTiming renderTiming(float t, float dt, const VisualRange& range);
 
 // A window event as it reaches the loop: keys become pending requests (Up and Down accumulate,
 // a repeated Right or Left does not, Space toggles pause, auto-repeats of Space and R are
-// ignored), close and quit requests stop it, resizes update the size.
+// ignored), close and quit requests stop it, resizes update the size, the left mouse button and
+// the pointer move `state.mouse`.
 void applyWindowEvent(AppState& state, const WindowEvent& event);
+
+// iMouse in the shader-toy convention: xy the pointer while the button is held, kept after the
+// release; zw where it went down, z positive while held and negative after the release, w
+// positive only on the frame of the press. All zero before the first press.
+void mouseUniform(const MouseInput& mouse, float out[4]);
+
+// After a frame's "#keyboard" texture is uploaded: row 1 (pressed on this frame) clears, which
+// is a change for the next frame when any key was pressed.
+void endKeyboardFrame(KeyboardInput& keyboard);
 
 // A section of show time played over and over: at B the show and the music jump back to A, as
 // on a seek. Set by --loop, or with [ and ] at the current time while playing.

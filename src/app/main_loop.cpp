@@ -94,8 +94,21 @@ void forgetMusicChannel(Player& player) {
 
 void prepareShowInputs(Player& player, float showTime, float dt) {
     ShowInputs& inputs = showInputs();
-    inputs.timeDelta = dt;
-    inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    // A paused frame keeps the step of the last one drawn.
+    inputs.frozen = player.paused && dt == 0.0f;
+    if (!inputs.frozen) {
+        inputs.timeDelta = dt;
+        inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    }
+    mouseUniform(player.state.mouse, inputs.mouse);
+    player.state.mouse.pressedThisFrame = false;
+    KeyboardInput& keyboard = player.state.keyboard;
+    if (keyboard.changed) {
+        if (inputs.keyboardTexture != 0)
+            updateR8Texture(inputs.keyboardTexture, keyboard.texels.data(), kKeyboardTextureWidth,
+                            kKeyboardTextureHeight);
+        endKeyboardFrame(keyboard);
+    }
     const double epoch =
         player.exporter.active
             ? player.exportDateBase + static_cast<double>(showTime - player.exportShowStart)

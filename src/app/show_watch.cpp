@@ -61,6 +61,8 @@ void addEffectFiles(const EffectSpec& spec, std::vector<std::string>& files, int
     addFile(files, spec.vertexPath);
     addFile(files, spec.fragmentPath);
     addFile(files, spec.bufferAPath);
+    for (const std::string& buffer : spec.laterBufferPaths) addFile(files, buffer);
+    addFile(files, spec.channelsPath);
     // Watched even while it does not exist: creating it changes what the passes compile.
     if (!spec.fragmentPath.empty() && type != "image") addFile(files, commonSourcePath(spec));
     for (const std::string& channel : spec.channels) addFile(files, channel);

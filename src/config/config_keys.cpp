@@ -73,7 +73,10 @@ const ConfigKey kCommonParams[] = {
     {"timeScale", K::Number, "1", "speed of the effect's clock"},
     {"blendMode", K::String, "\"alpha\"", "how an overlay is laid over: \"alpha\" or \"additive\""},
     {"bufferFormat", K::String, "\"rgba8\"",
-     "BufferA targets: \"rgba8\", \"rgba16f\" or \"rgba32f\""},
+     "buffer pass targets: \"rgba8\", \"rgba16f\" or \"rgba32f\" (\"rgba32f\" with bound "
+     "channels)"},
+    {"channels", K::Object, "",
+     "the passes' channels, shaped as channels.json; overrides its channels one by one"},
     {"image", K::String, "", "picture of input channel 0"},
     {"imagePath", K::String, "", "picture of input channel 0"},
     {"texture", K::String, "", "picture of input channel 0"},

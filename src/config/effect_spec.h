@@ -34,6 +34,11 @@ struct EffectSpec {
     std::string vertexPath;
     std::string fragmentPath;
     std::string bufferAPath;
+    // BufferB.frag, BufferC.frag and BufferD.frag beside the fragment shader, when they exist.
+    std::array<std::string, 3> laterBufferPaths;
+    // channels.json beside the fragment shader, when it exists: the binding of every pass's
+    // channels.
+    std::string channelsPath;
     std::string imagePath;
     std::array<std::string, 4> channels;
     std::string fallbackImage;

@@ -97,6 +97,19 @@ bool isBufferPassFile(const std::string& path) {
     return toLower(name).find("buffer") != std::string::npos;
 }
 
+// BufferB..D and channels.json live beside the main fragment shader, loose or packed.
+void resolveLaterPassFiles(EffectSpec& spec) {
+    if (spec.fragmentPath.empty()) return;
+    const std::string dir = parentDir(spec.fragmentPath);
+    const char* const names[] = {"BufferB.frag", "BufferC.frag", "BufferD.frag"};
+    for (size_t i = 0; i < spec.laterBufferPaths.size(); ++i) {
+        const std::string path = joinPath(dir, names[i]);
+        if (fileExists(path)) spec.laterBufferPaths[i] = path;
+    }
+    const std::string channels = joinPath(dir, "channels.json");
+    if (fileExists(channels)) spec.channelsPath = channels;
+}
+
 // The params "style" string. The first member of that name decides: a value of another kind
 // counts as no style, as for every JSON read in the player.
 std::string styleOf(const JsonValue& params) {
@@ -215,6 +228,7 @@ void resolveShaderPaths(EffectSpec& spec) {
         const std::string beside = joinPath(parentDir(spec.fragmentPath), "BufferA.frag");
         if (fileExists(beside)) spec.bufferAPath = beside;
     }
+    resolveLaterPassFiles(spec);
     if (spec.vertexPath.empty()) {
         for (const std::string& root : {resourceRoot(spec.baseDir), spec.baseDir}) {
             const std::string common = joinPath(shaderFolder(root, "common"), "Fullscreen.vert");

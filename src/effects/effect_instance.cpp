@@ -69,22 +69,157 @@ std::string readCommonSource(const EffectSpec& spec) {
     return !path.empty() && fileExists(path) ? readResourceText(path) : std::string();
 }
 
-void loadBufferPass(EffectInstance& instance, const EffectSpec& spec, const std::string& vertexText,
-                    const std::string& common) {
-    if (spec.bufferAPath.empty()) return;
-    std::string bufferText = readResourceText(spec.bufferAPath);
-    if (bufferText.empty()) {
-        printf("    [WARN] BufferA not found: %s\n", spec.bufferAPath.c_str());
-        return;
+const char* const kBufferNames[kBufferPassCount] = {"BufferA", "BufferB", "BufferC", "BufferD"};
+// Link labels: BufferA keeps the one it has always had.
+const char* const kBufferLabels[kBufferPassCount] = {"_Buf", "_BufB", "_BufC", "_BufD"};
+
+const std::string& bufferPassPath(const EffectSpec& spec, int32_t pass) {
+    return pass == 0 ? spec.bufferAPath : spec.laterBufferPaths[static_cast<size_t>(pass - 1)];
+}
+
+void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
+                      const std::string& vertexText, const std::string& common) {
+    for (int32_t pass = 0; pass < kBufferPassCount; ++pass) {
+        const std::string& path = bufferPassPath(spec, pass);
+        if (path.empty()) continue;
+        std::string text = readResourceText(path);
+        if (text.empty()) {
+            printf("    [WARN] %s not found: %s\n", kBufferNames[pass], path.c_str());
+            continue;
+        }
+        if (!shaderSourceFits(path, text)) continue;
+        BufferPass& buffer = instance.buffers[static_cast<size_t>(pass)];
+        buffer.program = acquireProgram(
+            vertexText, prepareFragmentSource(text, common), spec.type + kBufferLabels[pass],
+            buffer.programUser,
+            {shownShaderPath(spec.baseDir, spec.vertexPath), shownShaderPath(spec.baseDir, path)});
+        buffer.shaderToy = isShaderToySource(text);
+        if (buffer.program != 0) instance.hasBuffer = true;
     }
-    if (!shaderSourceFits(spec.bufferAPath, bufferText)) return;
-    instance.bufferProgram = acquireProgram(vertexText, prepareFragmentSource(bufferText, common),
-                                            spec.type + "_Buf", instance.bufferProgramUser,
-                                            {shownShaderPath(spec.baseDir, spec.vertexPath),
-                                             shownShaderPath(spec.baseDir, spec.bufferAPath)});
-    instance.hasBuffer = instance.bufferProgram != 0;
-    if (instance.hasBuffer && !readBufferFormat(spec.params, instance.bufferFormat)) {
+    if (!instance.hasBuffer) return;
+    if (!readBufferFormat(spec.params, instance.bufferFormat)) {
         printf("    [WARN] Unknown bufferFormat in %s (using rgba8)\n", spec.type.c_str());
+    } else if (instance.channelsBound &&
+               jsonGet(spec.params, "bufferFormat").type == JsonType::Null) {
+        // Programs written for bound channels expect the site's float buffers.
+        instance.bufferFormat = TargetFormat::Rgba32f;
+    }
+}
+
+// The channel plan of channels.json and then params.channels; each problem is one warning line
+// and leaves its channel as it was.
+ChannelPlan readChannelPlan(const EffectSpec& spec) {
+    ChannelPlan plan;
+    std::vector<std::string> problems;
+    if (!spec.channelsPath.empty()) {
+        JsonReadEnd end;
+        const JsonValue document = parseJson(readResourceText(spec.channelsPath), end);
+        if (!end.complete) {
+            printf("    [WARN] %s: not valid JSON at line %d, column %d; file ignored\n",
+                   spec.channelsPath.c_str(), end.line, end.column);
+        } else {
+            applyChannelObject(document, spec.baseDir, plan, problems);
+            for (const std::string& problem : problems)
+                printf("    [WARN] %s: %s; left out\n", spec.channelsPath.c_str(), problem.c_str());
+        }
+    }
+    const JsonValue& overrides = jsonGet(spec.params, "channels");
+    if (overrides.type != JsonType::Null) {
+        problems.clear();
+        applyChannelObject(overrides, spec.baseDir, plan, problems);
+        for (const std::string& problem : problems)
+            printf("    [WARN] %s: params.channels: %s; left out\n", spec.id.c_str(),
+                   problem.c_str());
+    }
+    return plan;
+}
+
+GLuint createChannelSampler(const ChannelChoice& choice) {
+    GLuint sampler = 0;
+    gl.glGenSamplers(1, &sampler);
+    if (sampler == 0) return 0;
+    GLint minFilter = GL_LINEAR;
+    if (choice.filter == ChannelFilter::Nearest) minFilter = GL_NEAREST;
+    if (choice.filter == ChannelFilter::Mipmap) minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    const GLint wrap = choice.wrap == ChannelWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                           choice.filter == ChannelFilter::Nearest ? GL_NEAREST : GL_LINEAR);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+    return sampler;
+}
+
+void generateMipmaps(GLuint texture) {
+    if (texture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// One planned channel made real: its texture (pictures, music) and its sampler. False leaves
+// the channel empty.
+bool bindPlannedChannel(EffectInstance& instance, const ChannelChoice& choice, const char* where,
+                        BoundChannel& bound) {
+    switch (choice.source) {
+    case ChannelSource::Empty:
+        return false;
+    case ChannelSource::Buffer: {
+        BufferPass& buffer = instance.buffers[static_cast<size_t>(choice.buffer)];
+        if (buffer.program == 0) {
+            printf("    [WARN] %s reads #buffer%c, which does not run; channel left empty\n", where,
+                   static_cast<char>('A' + choice.buffer));
+            return false;
+        }
+        buffer.mipmaps = buffer.mipmaps || choice.filter == ChannelFilter::Mipmap;
+        bound.buffer = choice.buffer;
+        break;
+    }
+    case ChannelSource::Music:
+        bound.texture = requestMusicTexture();
+        bound.width = kMusicTextureWidth;
+        bound.height = kMusicTextureHeight;
+        break;
+    case ChannelSource::Keyboard:
+        bound.texture = requestKeyboardTexture();
+        bound.width = kKeyboardTextureWidth;
+        bound.height = kKeyboardTextureHeight;
+        break;
+    case ChannelSource::Picture: {
+        if (!fileExists(choice.path)) {
+            printf("  [WARN] Picture not found: %s\n", choice.path.c_str());
+            return false;
+        }
+        const ChannelTexture picture =
+            choice.vflip ? loadImageTexture(choice.path) : loadImageTextureTopRowFirst(choice.path);
+        if (picture.texture == 0) return false;
+        if (choice.filter == ChannelFilter::Mipmap) generateMipmaps(picture.texture);
+        bound.texture = picture.texture;
+        bound.width = picture.width;
+        bound.height = picture.height;
+        break;
+    }
+    }
+    bound.source = choice.source;
+    bound.sampler = createChannelSampler(choice);
+    return true;
+}
+
+void bindPlannedChannels(EffectInstance& instance, const EffectSpec& spec,
+                         const ChannelPlan& plan) {
+    for (int32_t pass = 0; pass < kPassCount; ++pass) {
+        const bool runs = pass == kImagePass
+                              ? instance.program != 0
+                              : instance.buffers[static_cast<size_t>(pass)].program != 0;
+        if (!runs) continue;
+        for (size_t c = 0; c < 4; ++c) {
+            const std::string where =
+                spec.id + " " + channelPassName(pass) + ".iChannel" + std::to_string(c);
+            BoundChannel bound;
+            if (bindPlannedChannel(instance, plan.passes[static_cast<size_t>(pass)][c],
+                                   where.c_str(), bound))
+                instance.boundChannels[static_cast<size_t>(pass)][c] = bound;
+        }
     }
 }
 
@@ -110,8 +245,9 @@ void loadChannels(EffectInstance& instance, const EffectSpec& spec) {
         if (picture.texture != 0) instance.channels[i] = picture;
     }
 
-    bool wantsPicture =
-        programSamplesInput(instance.program) || programSamplesInput(instance.bufferProgram);
+    bool wantsPicture = programSamplesInput(instance.program);
+    for (const BufferPass& buffer : instance.buffers)
+        wantsPicture = wantsPicture || programSamplesInput(buffer.program);
     if (instance.channels[0].texture != 0 || spec.fallbackImage.empty() || !wantsPicture ||
         !fileExists(spec.fallbackImage))
         return;
@@ -157,6 +293,175 @@ void followAlphaTrack(EffectInstance& instance) {
     instance.alpha = value[0];
 }
 
+// params.iMouse: a track, or an array of 2..4 numbers (the rest 0). Anything else is not given.
+void readMouseParam(EffectInstance& instance) {
+    const JsonValue& value = jsonGet(instance.params, "iMouse");
+    for (size_t i = 0; i < instance.tracks.size(); ++i) {
+        if (instance.tracks[i].key == "iMouse") {
+            instance.mouseGiven = true;
+            instance.mouseTrack = static_cast<int32_t>(i);
+            return;
+        }
+    }
+    if (value.type != JsonType::Array || value.array.size() < 2 || value.array.size() > 4) return;
+    for (size_t i = 0; i < value.array.size(); ++i) {
+        if (value.array[i].type != JsonType::Number) return;
+        instance.mouseValue[i] = static_cast<float>(value.array[i].number);
+    }
+    instance.mouseGiven = true;
+}
+
+// iMouse after the standard uniforms: the entry's own value or track wins; otherwise shader-toy
+// passes get the pointer's four components (hand-written ones keep its xy from
+// setStandardUniforms).
+void setPassMouse(const EffectInstance& instance, GLuint program, bool siteForm) {
+    float mouse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (instance.mouseGiven && instance.mouseTrack >= 0) {
+        const ParamTrack& track = instance.tracks[static_cast<size_t>(instance.mouseTrack)];
+        evaluateParamTrack(track, trackTime(track, instance.time, showInputs().musicTime), mouse);
+        for (int32_t i = track.components; i < 4; ++i) mouse[i] = 0.0f;
+    } else if (instance.mouseGiven) {
+        std::copy(instance.mouseValue, instance.mouseValue + 4, mouse);
+    } else if (siteForm || instance.channelsBound) {
+        std::copy(showInputs().mouse, showInputs().mouse + 4, mouse);
+    } else {
+        return;
+    }
+    setUniformVec4(program, "iMouse", mouse[0], mouse[1], mouse[2], mouse[3]);
+}
+
+// The iFrame of a pass: shader-toy programs count an entry's frames from 0, the player's own
+// shaders from 1.
+int32_t passFrame(const EffectInstance& instance, bool shaderToyForm) {
+    if (!shaderToyForm && !instance.channelsBound) return instance.frame;
+    return std::max(instance.frame - 1, 0);
+}
+
+// The texture a buffer pass wrote last (before it runs in a frame: the previous frame's).
+GLuint lastWritten(const BufferPass& buffer) {
+    return buffer.flip ? buffer.targetB.texture : buffer.targetA.texture;
+}
+
+void clearToZero(const RenderTarget& target) {
+    if (target.framebuffer == 0) return;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Targets at the drawn size, cleared to zero when they are made and when the entry starts again
+// (its clock set back to its first frame), so a pass reads zeros before it has written anything.
+void prepareBufferTargets(EffectInstance& instance, int32_t width, int32_t height) {
+    const bool resize = instance.bufferWidth != width || instance.bufferHeight != height;
+    const bool restart = instance.frame <= 1 && instance.bufferFrame > 1;
+    instance.bufferFrame = instance.frame;
+    if (!resize && !restart) return;
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (BufferPass& buffer : instance.buffers) {
+        if (buffer.program == 0) continue;
+        if (resize) {
+            releaseRenderTarget(buffer.targetA);
+            releaseRenderTarget(buffer.targetB);
+            buffer.targetA = createRenderTarget(width, height, instance.bufferFormat);
+            buffer.targetB = createRenderTarget(width, height, instance.bufferFormat);
+        }
+        clearToZero(buffer.targetA);
+        clearToZero(buffer.targetB);
+        // A mipmap sampler finds every level, even before the pass has drawn.
+        if (buffer.mipmaps) {
+            generateMipmaps(buffer.targetA.texture);
+            generateMipmaps(buffer.targetB.texture);
+        }
+    }
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    instance.bufferWidth = width;
+    instance.bufferHeight = height;
+}
+
+// Binds the four channels of one pass as the channel plan says, each with its sampler; an empty
+// channel binds no texture, so it reads black. The input, when given, replaces the channel it
+// names. Sets iChannelResolution and iChannelTime to match.
+void bindPlannedPass(const EffectInstance& instance, int32_t pass, GLuint program, int32_t width,
+                     int32_t height, const InputTexture* input) {
+    const InputTexture* given = (input && input->texture != 0) ? input : nullptr;
+    const int32_t inputUnit = given ? std::clamp(given->channel, 0, 3) : -1;
+    const UniformInfo* resolutions = uniformInfo(program, "iChannelResolution");
+    if (resolutions && resolutions->type != GL_FLOAT_VEC2 && resolutions->type != GL_FLOAT_VEC3)
+        resolutions = nullptr;
+    uint32_t music = 0;
+    for (int32_t c = 0; c < 4; ++c) {
+        const BoundChannel& bound = instance.boundChannels[static_cast<size_t>(pass)][c];
+        GLuint texture = bound.texture;
+        float w = static_cast<float>(bound.width);
+        float h = static_cast<float>(bound.height);
+        if (bound.source == ChannelSource::Buffer) {
+            texture = lastWritten(instance.buffers[static_cast<size_t>(bound.buffer)]);
+            w = static_cast<float>(instance.bufferWidth);
+            h = static_cast<float>(instance.bufferHeight);
+        }
+        if (bound.source == ChannelSource::Music) music |= 1u << c;
+        GLuint sampler = texture != 0 ? bound.sampler : 0;
+        if (c == inputUnit) {
+            texture = given->texture;
+            w = static_cast<float>(given->width >= 1 ? given->width : width);
+            h = static_cast<float>(given->height >= 1 ? given->height : height);
+        }
+        gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(c));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glBindSampler(static_cast<GLuint>(c), sampler);
+        setSampler(program, kChannelSamplers[c], c);
+        if (resolutions && c < resolutions->size) {
+            if (resolutions->type == GL_FLOAT_VEC3)
+                gl.glUniform3f(resolutions->location + c, w, h, 1.0f);
+            else
+                gl.glUniform2f(resolutions->location + c, w, h);
+        }
+    }
+    setChannelTimes(program, instance.time, music);
+}
+
+// Samplers override texture parameters: no other renderer may find one left bound.
+void unbindChannelSamplers() {
+    for (GLuint unit = 0; unit < 4; ++unit) gl.glBindSampler(unit, 0);
+}
+
+void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32_t height,
+                    const InputTexture* input) {
+    BufferPass& buffer = instance.buffers[static_cast<size_t>(pass)];
+    const RenderTarget& target = buffer.flip ? buffer.targetA : buffer.targetB;
+    const GLuint previous = lastWritten(buffer);
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLuint program = buffer.program;
+    claimProgram(program, buffer.programUser);
+    gl.glUseProgram(program);
+    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
+                       showInputs().musicTime);
+    setStandardUniforms(program, instance.time, passFrame(instance, buffer.shaderToy),
+                        instance.alpha, width, height);
+    setPassMouse(instance, program, buffer.shaderToy);
+    if (instance.channelsBound) {
+        bindPlannedPass(instance, pass, program, width, height, nullptr);
+        drawFullscreenQuad();
+        unbindChannelSamplers();
+    } else {
+        setChannelTimes(program, instance.time, instance.musicChannels);
+        bindChannels(program, instance.channels, width, height, input);
+        // The pass reads its own output of the previous frame on channel 1.
+        if (previous != 0) {
+            gl.glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, previous);
+            setSampler(program, "iChannel1", 1);
+        }
+        drawFullscreenQuad();
+    }
+    buffer.flip = !buffer.flip;
+    if (buffer.mipmaps) generateMipmaps(target.texture);
+}
+
 void bindAsMainPicture(GLuint program, GLuint texture) {
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -178,6 +483,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.blendMode = spec.blendMode;
     instance.params = spec.params;
     instance.tracks = readParamTracks(spec.params, BeatGrid{spec.bpm, spec.beatOffset});
+    readMouseParam(instance);
 
     // Composites are made of child effects rather than shader files of their own.
     if (isCompositeType(instance.type)) {
@@ -193,6 +499,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
         instance.fitMode = imageFitMode(spec.params);
     } else {
         common = readCommonSource(spec);
+        instance.shaderToyMain = isShaderToySource(sources.fragment);
         sources.fragment = prepareFragmentSource(sources.fragment, common);
     }
 
@@ -201,8 +508,17 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
                        {shownShaderPath(spec.baseDir, spec.vertexPath),
                         shownShaderPath(spec.baseDir, spec.fragmentPath)});
     if (instance.program != 0) setUpKind(instance, spec);
-    loadBufferPass(instance, spec, sources.vertex, common);
-    loadChannels(instance, spec);
+    // Only plain shader effects bind channels by plan; the image layer and the text kinds keep
+    // their own pictures.
+    const bool ownKind = instance.isImage || instance.isBitmapText || instance.isKineticText ||
+                         instance.isLowerThird || instance.isShapeText;
+    const ChannelPlan plan = ownKind ? ChannelPlan{} : readChannelPlan(spec);
+    instance.channelsBound = plan.bound;
+    loadBufferPasses(instance, spec, sources.vertex, common);
+    if (instance.channelsBound)
+        bindPlannedChannels(instance, spec, plan);
+    else
+        loadChannels(instance, spec);
     return instance;
 }
 
@@ -216,43 +532,23 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
     GLint previousViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
+    // Paused, the buffers keep what they hold; targets are still made (as zeros) for a size not
+    // drawn before.
+    const bool frozen = showInputs().frozen;
+    if (!frozen || instance.bufferWidth != width || instance.bufferHeight != height)
+        prepareBufferTargets(instance, width, height);
 
-    if (instance.bufferWidth != width || instance.bufferHeight != height) {
-        releaseRenderTarget(instance.bufferTargetA);
-        releaseRenderTarget(instance.bufferTargetB);
-        instance.bufferTargetA = createRenderTarget(width, height, instance.bufferFormat);
-        instance.bufferTargetB = createRenderTarget(width, height, instance.bufferFormat);
-        instance.bufferWidth = width;
-        instance.bufferHeight = height;
+    // Buffers written for bound channels store exact values: an overlay's blending stays off.
+    const bool blend = instance.channelsBound && glIsEnabled(GL_BLEND);
+    if (blend) glDisable(GL_BLEND);
+    for (int32_t pass = 0; pass < kBufferPassCount && !frozen; ++pass) {
+        if (instance.buffers[static_cast<size_t>(pass)].program != 0)
+            drawBufferPass(instance, pass, width, height, input);
     }
-
-    const RenderTarget& target =
-        instance.bufferFlip ? instance.bufferTargetA : instance.bufferTargetB;
-    GLuint previous =
-        instance.bufferFlip ? instance.bufferTargetB.texture : instance.bufferTargetA.texture;
-
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, width, height);
-    glClear(GL_COLOR_BUFFER_BIT);
-    GLuint program = instance.bufferProgram;
-    claimProgram(program, instance.bufferProgramUser);
-    gl.glUseProgram(program);
-    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
-                       showInputs().musicTime);
-    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
-    setChannelTimes(program, instance.time, instance.musicChannels);
-    bindChannels(program, instance.channels, width, height, input);
-    // The pass reads its own output of the previous frame on channel 1.
-    if (previous != 0) {
-        gl.glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, previous);
-        setSampler(program, "iChannel1", 1);
-    }
-    drawFullscreenQuad();
+    if (blend) glEnable(GL_BLEND);
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
-    instance.bufferFlip = !instance.bufferFlip;
 }
 
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
@@ -308,7 +604,16 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     applyTunedUniforms(program, instance.type);
     applyParamUniforms(program, instance.params, instance.tracks, instance.time,
                        showInputs().musicTime);
-    setStandardUniforms(program, instance.time, instance.frame, instance.alpha, width, height);
+    setStandardUniforms(program, instance.time, passFrame(instance, instance.shaderToyMain),
+                        instance.alpha, width, height);
+    setPassMouse(instance, program, instance.shaderToyMain);
+
+    if (instance.channelsBound) {
+        bindPlannedPass(instance, kImagePass, program, width, height, input);
+        drawFullscreenQuad();
+        unbindChannelSamplers();
+        return;
+    }
     setChannelTimes(program, instance.time, instance.musicChannels);
 
     if (instance.isImage) {
@@ -327,9 +632,8 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
         mainPicture = input->texture;
     } else {
         bindChannels(program, instance.channels, width, height, nullptr);
-        if (instance.hasBuffer) {
-            mainPicture = instance.bufferFlip ? instance.bufferTargetB.texture
-                                              : instance.bufferTargetA.texture;
+        if (instance.buffers[0].program != 0) {
+            mainPicture = lastWritten(instance.buffers[0]);
         } else {
             mainPicture = instance.channels[0].texture;
         }
@@ -350,13 +654,21 @@ void releaseEffectInstance(EffectInstance& instance) {
     // First, so that a chain's placeholder program is cleared before programs are deleted.
     releaseComposite(instance);
     releaseSharedProgram(instance.program, instance.programUser);
-    releaseSharedProgram(instance.bufferProgram, instance.bufferProgramUser);
+    for (BufferPass& buffer : instance.buffers) {
+        releaseSharedProgram(buffer.program, buffer.programUser);
+        releaseRenderTarget(buffer.targetA);
+        releaseRenderTarget(buffer.targetB);
+    }
+    for (auto& pass : instance.boundChannels) {
+        for (BoundChannel& channel : pass) {
+            if (channel.sampler != 0) gl.glDeleteSamplers(1, &channel.sampler);
+            channel.sampler = 0;
+        }
+    }
     releaseBitmapText(instance.bitmapText);
     releaseKineticText(instance.kineticText);
     releaseLowerThird(instance.lowerThird);
     releaseShapeText(instance.shapeText);
-    releaseRenderTarget(instance.bufferTargetA);
-    releaseRenderTarget(instance.bufferTargetB);
     instance = EffectInstance();
 }
 
@@ -370,8 +682,8 @@ void setStandardUniforms(GLuint program, float time, int32_t frame, float alpha,
     setUniformFloat(program, "uTime", time);
     setUniformInt(program, "iFrame", frame);
     setUniformFloat(program, "uAlpha", alpha);
-    setUniformVec2(program, "iMouse", 0.0f, 0.0f);
     const ShowInputs& show = showInputs();
+    setUniformVec2(program, "iMouse", show.mouse[0], show.mouse[1]);
     setUniformFloat(program, "iTimeDelta", show.timeDelta);
     setUniformFloat(program, "iFrameRate", show.frameRate);
     setUniformVec4(program, "iDate", show.date[0], show.date[1], show.date[2], show.date[3]);

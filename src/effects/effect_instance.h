@@ -1,8 +1,11 @@
-// A loaded, drawable effect: its main program, an optional BufferA program that feeds back into
-// itself through two ping-pong render targets, up to four picture channels, a copy of its params
+// A loaded, drawable effect: its main program, up to four buffer passes (BufferA..BufferD) that
+// each draw into two ping-pong render targets, up to four picture channels, a copy of its params
 // and the state of the kinds drawn by their own renderers (text effects, image layer). Shaders
 // follow the shader-toy convention: a full-screen quad is drawn and the fragment stage reads
 // iTime, iResolution, iChannel0..3 and friends, plus a uniform for each params member.
+// Without a channel plan (channels.json or params.channels) every buffer pass reads its own
+// previous output on channel 1 and the main pass reads BufferA on channel 0; with one, each
+// pass's four channels are bound as the plan says, each through its own sampler.
 //
 // Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
 // frame composition does both); own its channel pictures (the image-texture cache does).
@@ -19,6 +22,7 @@
 
 #include "config/effect_spec.h"
 #include "config/json.h"
+#include "effects/channel_plan.h"
 #include "effects/composite.h"
 #include "effects/param_tracks.h"
 #include "gpu/gl_api.h"
@@ -38,20 +42,40 @@ struct InputTexture {
     int32_t channel = 0;
 };
 
+// One of BufferA..BufferD: its program and the two targets it writes in turn.
+struct BufferPass {
+    GLuint program = 0; // shared (gpu/program_cache.h); 0: the pass does not run
+    uint32_t programUser = 0;
+    RenderTarget targetA;
+    RenderTarget targetB;
+    bool flip = true;       // true: target A is written next
+    bool mipmaps = false;   // a channel reads it with mipmap filtering
+    bool shaderToy = false; // written in the shader-toy form (iFrame counts from 0)
+};
+
+// One channel of one pass under a channel plan, resolved when the instance is built.
+struct BoundChannel {
+    ChannelSource source = ChannelSource::Empty;
+    int32_t buffer = 0; // a Buffer source: 0..3
+    GLuint texture = 0; // a Picture or Music source (borrowed)
+    int32_t width = 0;  // of that texture
+    int32_t height = 0;
+    GLuint sampler = 0; // owned; 0 for an empty channel
+};
+
 struct EffectInstance {
-    GLuint program = 0; // 0: not drawable; shared with every instance of the same texts
-    GLuint bufferProgram = 0;
+    GLuint program = 0;       // 0: not drawable; shared with every instance of the same texts
     uint32_t programUser = 0; // this instance's holds on the shared programs (gpu/program_cache.h)
-    uint32_t bufferProgramUser = 0;
-    RenderTarget bufferTargetA;
-    RenderTarget bufferTargetB;
+    std::array<BufferPass, kBufferPassCount> buffers;
     std::array<ChannelTexture, 4> channels;
+    bool channelsBound = false; // a channel plan binds every pass's channels (boundChannels)
+    std::array<std::array<BoundChannel, 4>, kPassCount> boundChannels;
     std::string type; // lowercased
     std::string id;
-    bool bufferFlip = true; // true: target A is written next
     TargetFormat bufferFormat = TargetFormat::Rgba8;
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
+    int32_t bufferFrame = 0; // `frame` at the last buffer passes
     float time = 0.0f;
     // `time` before it is rounded to float: the steps add up here, so their rounding does not.
     double exactTime = 0.0;
@@ -60,10 +84,15 @@ struct EffectInstance {
     float alpha = 1.0f;
     float timeScale = 1.0f;
     std::string blendMode = "alpha";
-    bool hasBuffer = false;
+    bool hasBuffer = false;     // some buffer pass runs
+    bool shaderToyMain = false; // the main pass is written in the shader-toy form
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;
     ParamTracks tracks; // the params members that are tracks, in member order
+    // params.iMouse, which wins over the pointer: a value (mouseValue) or a track (mouseTrack).
+    bool mouseGiven = false;
+    int32_t mouseTrack = -1; // index into `tracks`; -1 for a plain value
+    float mouseValue[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     bool isBitmapText = false;
     BitmapTextParams bitmapText;
@@ -94,14 +123,17 @@ struct EffectInstance {
 // it); the reasons are already logged.
 EffectInstance createEffectInstance(const EffectSpec& spec);
 
-// The BufferA pass of an instance with hasBuffer: draws into the target not written last, reading
-// its previous output on channel 1. Restores the framebuffer binding and viewport.
+// The buffer passes of an instance with hasBuffer, A to D, each into its target not written last.
+// Without a channel plan each reads its own previous output on channel 1; with one, a buffer that
+// has already run this frame gives this frame's picture, itself or a later one the previous
+// frame's. The targets are made at the drawn size and start cleared to zero. While the show is
+// paused (showInputs().frozen) no pass runs. Restores the framebuffer binding and viewport.
 void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
                       const InputTexture* input);
 
-// The main pass into the bound framebuffer (viewport and blend state set by the caller). Channel
-// 0 shows the input when one is given, else this frame's BufferA output, else the channel 0
-// picture.
+// The main pass into the bound framebuffer (viewport and blend state set by the caller). Without
+// a channel plan, channel 0 shows the input when one is given, else this frame's BufferA output,
+// else the channel 0 picture; with one, the input (when given) replaces the channel it names.
 void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
                   const InputTexture* input);
 

@@ -7,15 +7,14 @@ namespace velmora {
 
 namespace {
 
-// Declared for every wrapped pass. iMouse is a constant: the player has no pointer input, and
-// a constant zero keeps shaders that test for clicks on their idle path.
+// Declared for every wrapped pass.
 const char kShaderToyPrelude[] = "#version 330 core\n"
                                  "uniform vec3 iResolution;\n"
                                  "uniform float iTime;\n"
                                  "uniform float iTimeDelta;\n"
                                  "uniform float iFrameRate;\n"
                                  "uniform int iFrame;\n"
-                                 "const vec4 iMouse = vec4(0.0);\n"
+                                 "uniform vec4 iMouse;\n"
                                  "uniform vec4 iDate;\n"
                                  "uniform float iSampleRate;\n"
                                  "uniform float iChannelTime[4];\n"
@@ -78,18 +77,29 @@ size_t countLines(std::string_view text) {
     return lines;
 }
 
-bool mentionsMainImage(std::string_view text) {
-    const std::string_view name = "mainImage";
+// The word `main` followed by '(': the source has its own entry point. (A #define may spell
+// mainImage any way it likes, so that name proves nothing.)
+bool definesMain(std::string_view text) {
+    const std::string_view name = "main";
     for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
         if (at > 0 && isIdentifierChar(text[at - 1])) continue;
         size_t i = at + name.size();
+        if (i < text.size() && isIdentifierChar(text[i])) continue;
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
         if (i < text.size() && text[i] == '(') return true;
     }
     return false;
 }
 
+bool isBlank(std::string_view text) {
+    for (char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
 void appendCommon(std::string& out, std::string_view common) {
+    common = withoutByteOrderMark(common);
     if (common.empty()) return;
     out += "#line 1 1\n";
     out += common;
@@ -98,11 +108,19 @@ void appendCommon(std::string& out, std::string_view common) {
 
 } // namespace
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+    const std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
 bool isShaderToySource(std::string_view fragment) {
-    return versionLineEnd(fragment) == std::string_view::npos && mentionsMainImage(fragment);
+    fragment = withoutByteOrderMark(fragment);
+    return !isBlank(fragment) && versionLineEnd(fragment) == std::string_view::npos &&
+           !definesMain(fragment);
 }
 
 std::string prepareFragmentSource(std::string_view fragment, std::string_view common) {
+    fragment = withoutByteOrderMark(fragment);
     std::string out;
     if (isShaderToySource(fragment)) {
         out.reserve(sizeof(kShaderToyPrelude) + common.size() + fragment.size() + 32);

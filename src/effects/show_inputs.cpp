@@ -21,9 +21,18 @@ GLuint requestMusicTexture() {
     return inputs.musicTexture;
 }
 
+GLuint requestKeyboardTexture() {
+    ShowInputs& inputs = showInputs();
+    if (inputs.keyboardTexture != 0) return inputs.keyboardTexture;
+    uint8_t none[kKeyboardTextureWidth * kKeyboardTextureHeight] = {};
+    inputs.keyboardTexture = createR8Texture(none, kKeyboardTextureWidth, kKeyboardTextureHeight);
+    return inputs.keyboardTexture;
+}
+
 void releaseShowInputs() {
     ShowInputs& inputs = showInputs();
     releaseTexture(inputs.musicTexture);
+    releaseTexture(inputs.keyboardTexture);
     inputs = ShowInputs{};
 }
 

@@ -58,7 +58,12 @@ namespace velmora {
     X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                                   \
     X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                                         \
     X(PFNGLGETUNIFORMFVPROC, glGetUniformfv)                                                       \
-    X(PFNGLGETUNIFORMIVPROC, glGetUniformiv)
+    X(PFNGLGETUNIFORMIVPROC, glGetUniformiv)                                                       \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                                         \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                                   \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                                             \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                                         \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)
 
 #define VELMORA_GL_DECLARE_ENTRY(type, name) type name = nullptr;
 

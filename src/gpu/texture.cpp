@@ -1,5 +1,6 @@
 #include "gpu/texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -9,19 +10,26 @@ namespace velmora {
 
 namespace {
 
-// Keyed by the path string exactly as passed: two spellings of one file are two entries.
-std::unordered_map<std::string, ChannelTexture>& textureCache() {
-    static std::unordered_map<std::string, ChannelTexture> cache;
-    return cache;
+// Keyed by the path string exactly as passed: two spellings of one file are two entries. One
+// cache per row order.
+std::unordered_map<std::string, ChannelTexture>& textureCache(bool topRowFirst) {
+    static std::unordered_map<std::string, ChannelTexture> bottomFirst;
+    static std::unordered_map<std::string, ChannelTexture> topFirst;
+    return topRowFirst ? topFirst : bottomFirst;
 }
 
-} // namespace
+void flipRows(DecodedImage& image) {
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int32_t y = 0; y < image.height / 2; ++y) {
+        uint8_t* a = image.pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = image.pixels.data() + static_cast<size_t>(image.height - 1 - y) * row;
+        std::swap_ranges(a, a + row, b);
+    }
+}
 
-// --- image textures -------------------------------------------------------------------------
-
-ChannelTexture loadImageTexture(const std::string& path) {
+ChannelTexture loadCachedPicture(const std::string& path, bool topRowFirst) {
     if (path.empty()) return ChannelTexture{};
-    auto& cache = textureCache();
+    auto& cache = textureCache(topRowFirst);
     auto cached = cache.find(path);
     if (cached != cache.end()) return cached->second;
 
@@ -31,6 +39,7 @@ ChannelTexture loadImageTexture(const std::string& path) {
     result.width = image.width;
     result.height = image.height;
     if (!image.pixels.empty()) {
+        if (topRowFirst) flipRows(image);
         result.texture =
             createRgbaTexture(image.pixels.data(), image.width, image.height, GL_LINEAR);
         printf("  [TEX] %s (%dx%d)\n", path.c_str(), image.width, image.height);
@@ -43,20 +52,34 @@ ChannelTexture loadImageTexture(const std::string& path) {
     return result;
 }
 
+} // namespace
+
+// --- image textures -------------------------------------------------------------------------
+
+ChannelTexture loadImageTexture(const std::string& path) {
+    return loadCachedPicture(path, false);
+}
+
+ChannelTexture loadImageTextureTopRowFirst(const std::string& path) {
+    return loadCachedPicture(path, true);
+}
+
 void releaseImageTextures() {
-    auto& cache = textureCache();
-    for (auto& entry : cache) {
-        releaseTexture(entry.second.texture);
+    for (bool topRowFirst : {false, true}) {
+        auto& cache = textureCache(topRowFirst);
+        for (auto& entry : cache) releaseTexture(entry.second.texture);
+        cache.clear();
     }
-    cache.clear();
 }
 
 void forgetImageTexture(const std::string& path) {
-    auto& cache = textureCache();
-    auto cached = cache.find(path);
-    if (cached == cache.end()) return;
-    releaseTexture(cached->second.texture);
-    cache.erase(cached);
+    for (bool topRowFirst : {false, true}) {
+        auto& cache = textureCache(topRowFirst);
+        auto cached = cache.find(path);
+        if (cached == cache.end()) continue;
+        releaseTexture(cached->second.texture);
+        cache.erase(cached);
+    }
 }
 
 // --- render targets -------------------------------------------------------------------------

@@ -30,9 +30,13 @@ struct ChannelTexture {
 // and is not cached, so a later request tries again.
 ChannelTexture loadImageTexture(const std::string& path);
 
-// Deletes every cached image texture and empties the cache.
+// The same picture with its rows the other way up (the file's top row at v = 0), cached apart
+// from loadImageTexture's, with the same lines.
+ChannelTexture loadImageTextureTopRowFirst(const std::string& path);
+
+// Deletes every cached image texture (both orientations) and empties the cache.
 void releaseImageTextures();
-// Deletes the cached texture of one picture, so its next load decodes the file again.
+// Deletes the cached textures of one picture, so its next load decodes the file again.
 void forgetImageTexture(const std::string& path);
 
 // The colour format of a render target: 8 bits per channel in 0..1, or floating point for passes

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,82 @@ void destroyPlayerWindow(PlayerWindow& window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The key code a web browser gives the key (KeyboardEvent.keyCode, US layout); 0 for none.
+int32_t browserKeyCode(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return 65 + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return 48 + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return 112 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 97 + (sym - SDLK_KP_1);
+    switch (sym) {
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    case SDLK_RETURN:
+        return 13;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return 17;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return 18;
+    case SDLK_ESCAPE:
+        return 27;
+    case SDLK_SPACE:
+        return 32;
+    case SDLK_PAGEUP:
+        return 33;
+    case SDLK_PAGEDOWN:
+        return 34;
+    case SDLK_END:
+        return 35;
+    case SDLK_HOME:
+        return 36;
+    case SDLK_LEFT:
+        return 37;
+    case SDLK_UP:
+        return 38;
+    case SDLK_RIGHT:
+        return 39;
+    case SDLK_DOWN:
+        return 40;
+    case SDLK_INSERT:
+        return 45;
+    case SDLK_DELETE:
+        return 46;
+    case SDLK_KP_0:
+        return 96;
+    case SDLK_SEMICOLON:
+        return 186;
+    case SDLK_EQUALS:
+        return 187;
+    case SDLK_COMMA:
+        return 188;
+    case SDLK_MINUS:
+        return 189;
+    case SDLK_PERIOD:
+        return 190;
+    case SDLK_SLASH:
+        return 191;
+    case SDLK_BACKQUOTE:
+        return 192;
+    case SDLK_LEFTBRACKET:
+        return 219;
+    case SDLK_BACKSLASH:
+        return 220;
+    case SDLK_RIGHTBRACKET:
+        return 221;
+    case SDLK_QUOTE:
+        return 222;
+    default:
+        return 0;
+    }
+}
+
+// A pointer position in window points, as pixels of the drawable from its bottom left.
 void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
     out.clear();
     const Uint32 windowId = window.window ? SDL_GetWindowID(window.window) : 0;
@@ -211,7 +288,17 @@ void pumpWindowEvents(PlayerWindow& window, std::vector<WindowEvent>& out) {
             result.kind = WindowEventKind::Quit;
             break;
         case SDL_KEYDOWN:
-            if (!translateKey(event.key.keysym.sym, result.key)) continue;
+        case SDL_KEYUP:
+            // Held keys repeat in the player's keys only: for the shaders a key is down once.
+            if (event.key.repeat == 0 && browserKeyCode(event.key.keysym.sym) != 0) {
+                WindowEvent shaderKey;
+                shaderKey.kind = event.type == SDL_KEYDOWN ? WindowEventKind::ShaderKeyDown
+                                                           : WindowEventKind::ShaderKeyUp;
+                shaderKey.code = browserKeyCode(event.key.keysym.sym);
+                out.push_back(shaderKey);
+            }
+            if (event.type == SDL_KEYUP || !translateKey(event.key.keysym.sym, result.key))
+                continue;
             result.kind = WindowEventKind::Key;
             result.repeat = event.key.repeat != 0;
             break;

@@ -59,6 +59,10 @@ enum class WindowEventKind {
     MouseDown,
     MouseUp,
     MouseMove,
+    // Any key with a browser key code (`code`) went down or up, for the shaders' "#keyboard";
+    // a player key's Key event comes after its ShaderKeyDown.
+    ShaderKeyDown,
+    ShaderKeyUp,
 };
 
 struct WindowEvent {
@@ -69,6 +73,7 @@ struct WindowEvent {
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    int32_t code = 0; // ShaderKeyDown, ShaderKeyUp: the browser key code, 1..255
 };
 
 // Windowed: a client area of width x height. Fullscreen: the desktop's size. The context is

@@ -35,7 +35,7 @@ void clearFrame(int32_t width, int32_t height) {
 }
 
 void drawLayer(LoadedEntry& item, BlendChoice blend, float dt, int32_t width, int32_t height) {
-    advanceEntryClock(item.instance, dt);
+    if (!showInputs().frozen) advanceEntryClock(item.instance, dt);
     applyBlend(blend);
     drawInstance(item.instance, width, height);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "effects/catalogue.h"
@@ -25,7 +26,14 @@ bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t sou
         releaseInstance(instance);
         return false;
     }
-    std::printf("  [OK] %s%s\n", entry.type.c_str(), instance.hasBuffer ? " (+BufferA)" : "");
+    // The buffer passes that run, "(+BufferA+BufferC)".
+    std::string passes;
+    for (int32_t pass = 0; pass < kBufferPassCount; ++pass) {
+        if (instance.buffers[static_cast<size_t>(pass)].program != 0)
+            passes += std::string("+") + channelPassName(pass);
+    }
+    std::printf("  [OK] %s%s\n", entry.type.c_str(),
+                passes.empty() ? "" : (" (" + passes + ")").c_str());
     setTextScale(instance, textScale);
     timeline.push_back(LoadedEntry{std::move(instance), entry, source});
     return true;

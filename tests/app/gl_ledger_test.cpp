@@ -4,10 +4,12 @@
 // the third pass stays within a few MB of the second (outside AddressSanitizer builds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/player_process.h"
 
@@ -28,6 +30,31 @@ constexpr bool kSanitized = false;
 
 std::string demoConfig() {
     return std::string(VELMORA_DEMO_SHOW_DIR) + "/config.json";
+}
+
+// The ledger's line of every kind says nothing is left and nothing was deleted twice; every kind
+// but `unused` was made at least three times.
+void expectEveryObjectReleasedOnce(const PlayerRun& run, const std::vector<std::string>& unused) {
+    for (const char* kind : {"shaders", "programs", "textures", "buffers", "vertex-arrays",
+                             "framebuffers", "renderbuffers", "samplers"}) {
+        SCOPED_TRACE(kind);
+        const int at = run.indexOfPrefix(std::string("[LEDGER] ") + kind + " ");
+        ASSERT_GE(at, 0) << run.joined();
+        long made = -1, alive = -1, stray = -1;
+        ASSERT_EQ(std::sscanf(run.lines[at].c_str() + 10 + std::string(kind).size(),
+                              "made=%ld alive=%ld stray=%ld", &made, &alive, &stray),
+                  3)
+            << run.lines[at];
+        EXPECT_EQ(alive, 0) << run.lines[at];
+        EXPECT_EQ(stray, 0) << run.lines[at];
+        if (std::find(unused.begin(), unused.end(), kind) == unused.end()) {
+            EXPECT_GE(made, 3) << run.lines[at];
+        }
+    }
+}
+
+std::string ledgerPreload() {
+    return "LD_PRELOAD=" + std::string(VELMORA_GL_LEDGER_PATH);
 }
 
 TEST(GlLedger, ThreePassesOfTheDefaultShowReleaseEveryObjectOnce) {
@@ -52,7 +79,7 @@ TEST(GlLedger, ThreePassesOfTheDefaultShowReleaseEveryObjectOnce) {
     PlayerRun run =
         runPlayer({"--export", makeTempDir("ledger"), "--size", "64x36", "--fps",
                    std::to_string(fps), "--frames", std::to_string(endOfThird + 1), demoConfig()},
-                  {"LD_PRELOAD=" + std::string(VELMORA_GL_LEDGER_PATH),
+                  {ledgerPreload(),
                    "VELMORA_LEDGER_RSS_FRAMES=" + std::to_string(endOfSecond) + "," +
                        std::to_string(endOfThird),
                    // The sanitizer runtime must otherwise come first of all.
@@ -60,23 +87,9 @@ TEST(GlLedger, ThreePassesOfTheDefaultShowReleaseEveryObjectOnce) {
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_EQ(run.countPrefix("[TIMELINE] Loading "), 3) << "two loop wraps expected";
 
-    for (const char* kind : {"shaders", "programs", "textures", "buffers", "vertex-arrays",
-                             "framebuffers", "renderbuffers"}) {
-        SCOPED_TRACE(kind);
-        const int at = run.indexOfPrefix(std::string("[LEDGER] ") + kind + " ");
-        ASSERT_GE(at, 0) << run.joined();
-        long made = -1, alive = -1, stray = -1;
-        ASSERT_EQ(std::sscanf(run.lines[at].c_str() + 10 + std::string(kind).size(),
-                              "made=%ld alive=%ld stray=%ld", &made, &alive, &stray),
-                  3)
-            << run.lines[at];
-        EXPECT_EQ(alive, 0) << run.lines[at];
-        EXPECT_EQ(stray, 0) << run.lines[at];
-        // The default show uses every kind but renderbuffers, each reloaded at every wrap.
-        if (std::string(kind) != "renderbuffers") {
-            EXPECT_GE(made, 3) << run.lines[at];
-        }
-    }
+    // The default show uses every kind but renderbuffers and samplers, each reloaded at every
+    // wrap.
+    expectEveryObjectReleasedOnce(run, {"renderbuffers", "samplers"});
 
     long second = -1, third = -1;
     const std::string prefix = "[LEDGER] rss frame=";
@@ -94,6 +107,20 @@ TEST(GlLedger, ThreePassesOfTheDefaultShowReleaseEveryObjectOnce) {
         EXPECT_LT(third - second, 6 * 1024) << "resident memory grew from " << second << " kB to "
                                             << third << " kB over the third pass";
     }
+}
+
+// Four buffer passes with bound channels, each channel with its own sampler, over three passes
+// of a one-second looping show: every wrap rebuilds the effect and frees the old one.
+TEST(GlLedger, MultiPassProgramReleasesItsSamplersAndTargetsOnce) {
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    PlayerRun run = runPlayer({"--export", makeTempDir("ledger-passes"), "--fps", "8", "--frames",
+                               "20", fixture("shadertoy_passes") + "/config.json"},
+                              {ledgerPreload(), "ASAN_OPTIONS=" + (asan.empty() ? "" : asan + ":") +
+                                                    "verify_asan_link_order=0"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[TIMELINE] Loading "), 3) << "two loop wraps expected";
+    // The shared quad is the show's only vertex array and buffer, made once.
+    expectEveryObjectReleasedOnce(run, {"renderbuffers", "vertex-arrays", "buffers"});
 }
 
 } // namespace

@@ -79,6 +79,91 @@ WindowEvent key(KeyCode code) {
     return e;
 }
 
+// The window's events count from its top left, iMouse from the bottom left: x, y here are
+// iMouse's, in a window 100 pixels high.
+constexpr int32_t kPointerWindowHeight = 100;
+WindowEvent pointer(WindowEventKind kind, int32_t x, int32_t y) {
+    WindowEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = kPointerWindowHeight - 1 - y;
+    return e;
+}
+
+// Frame by frame: the events of the frame, then the iMouse its passes see.
+TEST(LoopRules, PointerBecomesIMouseFrameByFrame) {
+    using K = WindowEventKind;
+    struct Frame {
+        std::vector<WindowEvent> events;
+        float mouse[4];
+    };
+    const Frame frames[] = {
+        {{pointer(K::MouseMove, 5, 6)}, {0, 0, 0, 0}},        // moving without the button: nothing
+        {{pointer(K::MouseDown, 10, 20)}, {10, 20, 10, 20}},  // w positive on the press's frame
+        {{pointer(K::MouseMove, 15, 25)}, {15, 25, 10, -20}}, // dragging
+        {{pointer(K::MouseUp, 16, 26)}, {15, 25, -10, -20}},  // released: xy kept, z negative
+        {{pointer(K::MouseMove, 40, 40)}, {15, 25, -10, -20}},
+        // A click within one frame: down and up both seen.
+        {{pointer(K::MouseDown, 30, 31), pointer(K::MouseUp, 30, 31)}, {30, 31, -30, 31}},
+        {{}, {30, 31, -30, -31}},
+    };
+    AppState s;
+    s.clientHeight = kPointerWindowHeight;
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+        SCOPED_TRACE(i);
+        for (const WindowEvent& e : frames[i].events) applyWindowEvent(s, e);
+        float mouse[4] = {-1, -1, -1, -1};
+        mouseUniform(s.mouse, mouse);
+        s.mouse.pressedThisFrame = false;
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(mouse[c], frames[i].mouse[c]) << c;
+    }
+}
+
+WindowEvent shaderKey(WindowEventKind kind, int32_t code) {
+    WindowEvent e;
+    e.kind = kind;
+    e.code = code;
+    return e;
+}
+
+// Frame by frame: the key events of the frame, then the three rows of one key's column (held,
+// pressed on this frame, toggled) as the frame's texture holds them.
+TEST(LoopRules, KeysBecomeTheKeyboardTextureFrameByFrame) {
+    using K = WindowEventKind;
+    struct Frame {
+        std::vector<WindowEvent> events;
+        uint8_t held, pressed, toggled;
+        bool uploaded; // the texture changes this frame
+    };
+    const Frame frames[] = {
+        {{}, 0, 0, 0, false},
+        {{shaderKey(K::ShaderKeyDown, 65)}, 255, 255, 255, true},
+        {{}, 255, 0, 255, true},                                // row 1 cleared: one more upload
+        {{shaderKey(K::ShaderKeyDown, 65)}, 255, 0, 255, true}, // still held: no new press
+        {{shaderKey(K::ShaderKeyUp, 65)}, 0, 0, 255, true},
+        {{}, 0, 0, 255, false},
+        // Pressed and released within one frame, as a scripted key is.
+        {{shaderKey(K::ShaderKeyDown, 65), shaderKey(K::ShaderKeyUp, 65)}, 0, 255, 0, true},
+        {{shaderKey(K::ShaderKeyDown, 0), shaderKey(K::ShaderKeyDown, 256)}, 0, 0, 0, true},
+    };
+    AppState s;
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+        SCOPED_TRACE(i);
+        for (const WindowEvent& e : frames[i].events) applyWindowEvent(s, e);
+        EXPECT_EQ(s.keyboard.changed, frames[i].uploaded);
+        EXPECT_EQ(s.keyboard.texels[65], frames[i].held);
+        EXPECT_EQ(s.keyboard.texels[256 + 65], frames[i].pressed);
+        EXPECT_EQ(s.keyboard.texels[512 + 65], frames[i].toggled);
+        if (s.keyboard.changed) endKeyboardFrame(s.keyboard);
+    }
+    // Nothing but column 65 was ever touched.
+    for (size_t i = 0; i < s.keyboard.texels.size(); ++i) {
+        if (i % 256 != 65) {
+            EXPECT_EQ(s.keyboard.texels[i], 0) << i;
+        }
+    }
+}
+
 TEST(LoopRules, WindowEventsReachTheState) {
     AppState s;
     s.running = true;

@@ -205,14 +205,14 @@ TEST_F(EffectRenderTest, BufferAFeedsBackIntoItselfAndShowsOnChannelZero) {
     }
 
     draw(instance, nullptr, W / 2, H / 2);
-    EXPECT_EQ(instance.bufferTargetA.width, W / 2);
-    EXPECT_EQ(instance.bufferTargetB.height, H / 2);
+    EXPECT_EQ(instance.buffers[0].targetA.width, W / 2);
+    EXPECT_EQ(instance.buffers[0].targetB.height, H / 2);
 
-    GLuint bufferTexture = instance.bufferTargetA.texture;
+    GLuint bufferTexture = instance.buffers[0].targetA.texture;
     releaseEffectInstance(instance);
     EXPECT_EQ(glIsTexture(bufferTexture), GL_FALSE);
     EXPECT_EQ(instance.program, 0u);
-    EXPECT_EQ(instance.bufferProgram, 0u);
+    EXPECT_EQ(instance.buffers[0].program, 0u);
     EXPECT_FALSE(instance.hasBuffer);
     EXPECT_EQ(instance.bufferWidth, 0);
 }
@@ -475,7 +475,7 @@ TEST_F(EffectRenderTest, ShaderToySourceDrawsWithTheStandardUniforms) {
         {strip(0, 10), 60, {160, 120, 255, 255}}, // iResolution (W, H, 1)
         {strip(1, 10), 60, {25, 0, 0, 255}},      // iTime 2.5
         {strip(2, 10), 60, {40, 25, 0, 255}},     // iTimeDelta 0.04, iFrameRate 25
-        {strip(3, 10), 60, {7, 0, 0, 255}},       // iFrame
+        {strip(3, 10), 60, {6, 0, 0, 255}},       // iFrame, counted from 0 in this form
         {strip(4, 10), 60, {0, 0, 0, 255}},       // iMouse all zero
         {strip(5, 10), 60, {26, 11, 13, 255}},    // iDate year, month - 1, day
         {strip(6, 10), 60, {50, 0, 0, 255}},      // iDate seconds of the day
@@ -531,7 +531,7 @@ TEST_F(EffectRenderTest, FloatBufferFormatsKeepValuesAboveOne) {
             instance.frame = frame;
             draw(instance);
         }
-        EXPECT_EQ(instance.bufferTargetA.format, c.format);
+        EXPECT_EQ(instance.buffers[0].targetA.format, c.format);
         expectProbes({{80, 60, {c.red, 0, 0, 255}}});
     }
 }

@@ -8,7 +8,7 @@
 namespace velmora {
 namespace {
 
-TEST(ShaderToySource, RecognisedOnlyWithoutVersionAndWithMainImage) {
+TEST(ShaderToySource, RecognisedWithoutVersionAndWithoutMain) {
     struct Case {
         const char* source;
         bool expected;
@@ -27,9 +27,20 @@ TEST(ShaderToySource, RecognisedOnlyWithoutVersionAndWithMainImage) {
         {"// not a comment: /*\n#version 330\nvoid mainImage(out vec4 c, in vec2 p) {}", false},
         {"/* a */ /* b\n#version 330\n*/ void mainImage(out vec4 c, in vec2 p) {}", true},
         {"void main() { gl_FragColor = vec4(1.0); }", false},
-        {"void mymainImage(out vec4 c, in vec2 p) {}", false},
-        {"float mainImageScale = 2.0;", false},
+        {"void main () {}", false},
+        {"void\nmain\n(void) {}", false},
+        // Without main, whatever the entry point is called: a macro may spell mainImage.
+        {"#define IMAGE mainImage\nvoid IMAGE(out vec4 c, in vec2 p) {}", true},
+        {"#define MAIN void mainImage(out vec4 O, vec2 U)\nMAIN { O = vec4(1.0); }", true},
+        {"void mymainImage(out vec4 c, in vec2 p) {}", true},
+        {"float mainImageScale = 2.0;", true},
+        {"float domain(float x) { return x; }\nvoid mainImage(out vec4 c, in vec2 p) {}", true},
+        // A byte-order mark is no text of the source.
+        {"\xEF\xBB\xBFvoid mainImage(out vec4 c, in vec2 p) {}", true},
+        {"\xEF\xBB\xBF#version 330 core\nvoid mainImage(out vec4 c, in vec2 p) {}", false},
         {"", false},
+        {" \n\t\n", false},
+        {"\xEF\xBB\xBF", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -46,6 +57,19 @@ TEST(ShaderToySource, WrappedSourceKeepsTheAuthorsTextAndNumbering) {
     ASSERT_GE(wrapped.size(), tail.size());
     EXPECT_EQ(wrapped.substr(wrapped.size() - tail.size()), tail);
     EXPECT_NE(wrapped.find("mainImage(color, gl_FragCoord.xy)"), std::string::npos);
+}
+
+TEST(ShaderToySource, ByteOrderMarksAreDroppedFromEverySource) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string toy = "void mainImage(out vec4 c, in vec2 p) {}\n";
+    const std::string glsl = "#version 330 core\nout vec4 o;\nvoid main() {}\n";
+    EXPECT_EQ(withoutByteOrderMark(mark + toy), toy);
+    EXPECT_EQ(withoutByteOrderMark(toy), toy);
+    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+    EXPECT_EQ(prepareFragmentSource(mark + glsl, ""), glsl);
+    EXPECT_EQ(prepareFragmentSource(mark + toy, mark + "float f;"),
+              prepareFragmentSource(toy, "float f;"));
+    EXPECT_EQ(prepareFragmentSource(mark + toy, "").find(mark), std::string::npos);
 }
 
 TEST(ShaderToySource, SharedCodeComesFirstUnderItsOwnSourceNumber) {

@@ -49,6 +49,11 @@ const char* const kExpectedOrder[] = {
     "glUnmapBuffer",
     "glGetUniformfv",
     "glGetUniformiv",
+    "glGenSamplers",
+    "glDeleteSamplers",
+    "glSamplerParameteri",
+    "glBindSampler",
+    "glGenerateMipmap",
 };
 constexpr size_t kEntryCount = sizeof(kExpectedOrder) / sizeof(kExpectedOrder[0]);
 

@@ -89,20 +89,30 @@ TEST(WindowTest, PumpTurnsSdlEventsIntoPlayerEvents) {
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
 
     pumpWindowEvents(guard.window, events);
+    // Every key with a browser key code also reaches the shaders, once per press and release.
     struct Expected {
         WindowEventKind kind;
         KeyCode key;
         bool repeat;
+        int32_t code;
     };
+    using K = WindowEventKind;
     const Expected expected[] = {
-        {WindowEventKind::Key, KeyCode::Right, false},
-        {WindowEventKind::Key, KeyCode::Left, false},
-        {WindowEventKind::Key, KeyCode::Up, false},
-        {WindowEventKind::Key, KeyCode::Up, true},
-        {WindowEventKind::Key, KeyCode::Down, false},
-        {WindowEventKind::Key, KeyCode::Escape, false},
-        {WindowEventKind::Close, KeyCode::Escape, false},
-        {WindowEventKind::Quit, KeyCode::Escape, false},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 39},
+        {K::Key, KeyCode::Right, false, 0},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 65},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 37},
+        {K::Key, KeyCode::Left, false, 0},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 38},
+        {K::Key, KeyCode::Up, false, 0},
+        {K::Key, KeyCode::Up, true, 0},
+        {K::ShaderKeyUp, KeyCode::Escape, false, 38},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 40},
+        {K::Key, KeyCode::Down, false, 0},
+        {K::ShaderKeyDown, KeyCode::Escape, false, 27},
+        {K::Key, KeyCode::Escape, false, 0},
+        {K::Close, KeyCode::Escape, false, 0},
+        {K::Quit, KeyCode::Escape, false, 0},
     };
     ASSERT_EQ(events.size(), std::size(expected));
     for (size_t i = 0; i < events.size(); ++i) {
@@ -111,6 +121,9 @@ TEST(WindowTest, PumpTurnsSdlEventsIntoPlayerEvents) {
         if (expected[i].kind == WindowEventKind::Key) {
             EXPECT_EQ(events[i].key, expected[i].key);
             EXPECT_EQ(events[i].repeat, expected[i].repeat);
+        }
+        if (expected[i].kind == K::ShaderKeyDown || expected[i].kind == K::ShaderKeyUp) {
+            EXPECT_EQ(events[i].code, expected[i].code);
         }
     }
 

@@ -27,10 +27,20 @@ struct Kind {
     long stray = 0;
 };
 
-enum KindIndex { Shaders, Programs, Textures, Buffers, VertexArrays, Framebuffers, Renderbuffers };
+enum KindIndex {
+    Shaders,
+    Programs,
+    Textures,
+    Buffers,
+    VertexArrays,
+    Framebuffers,
+    Renderbuffers,
+    Samplers
+};
 
-Kind kinds[] = {{"shaders", {}},       {"programs", {}},     {"textures", {}},     {"buffers", {}},
-                {"vertex-arrays", {}}, {"framebuffers", {}}, {"renderbuffers", {}}};
+Kind kinds[] = {{"shaders", {}},       {"programs", {}},      {"textures", {}},
+                {"buffers", {}},       {"vertex-arrays", {}}, {"framebuffers", {}},
+                {"renderbuffers", {}}, {"samplers", {}}};
 
 void made(KindIndex kind, GLuint name) {
     if (name == 0) return;
@@ -57,8 +67,8 @@ CreateShaderFn realCreateShader;
 DeleteOneFn realDeleteShader;
 CreateFn realCreateProgram;
 DeleteOneFn realDeleteProgram;
-GenFn realGen[7];
-DeleteFn realDelete[7];
+GenFn realGen[8];
+DeleteFn realDelete[8];
 
 template <KindIndex K> void genNames(GLsizei count, GLuint* names) {
     realGen[K](count, names);
@@ -162,6 +172,8 @@ void* SDL_GL_GetProcAddress(const char* name) {
         return wrap(entry, realGen[Renderbuffers], &genNames<Renderbuffers>);
     if (n == "glDeleteRenderbuffers")
         return wrap(entry, realDelete[Renderbuffers], &deleteNames<Renderbuffers>);
+    if (n == "glGenSamplers") return wrap(entry, realGen[Samplers], &genNames<Samplers>);
+    if (n == "glDeleteSamplers") return wrap(entry, realDelete[Samplers], &deleteNames<Samplers>);
     if (n == "glGenTextures") return reinterpret_cast<void*>(&glGenTextures);
     if (n == "glDeleteTextures") return reinterpret_cast<void*>(&glDeleteTextures);
     return entry;

@@ -112,6 +112,105 @@ TEST(ShowPlayback, LoopWrapRebuildsTheTimeline) {
                  1);
 }
 
+// BufferA..BufferD bound by channels.json: A reads D of the previous frame, B this frame's A, C
+// this frame's B and its own previous frame, D this frame's C; the main pass shows the four in
+// strips, each value / 256. The wrap at 1 s starts every buffer from zero again.
+TEST(ShowPlayback, FourBufferPassesRunInOrderThroughExportAndRestartAtTheWrap) {
+    const std::string out = makeTempDir("passes");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/config.json",
+                               {"--fps", "8", "--frames", "10"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("  [OK] relay (+BufferA+BufferB+BufferC+BufferD)")) << run.joined();
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 7) a = b = c = d = 0.0; // the first frame after the wrap
+        a = d + 1.0;
+        b = 2.0 * a;
+        c = b + c;
+        d = c + 1.0;
+        const double values[4] = {a, b, c, d};
+        if (values[3] > 255.0) continue; // beyond what an 8-bit frame shows
+        const Picture picture = readFrame(out, frame);
+        for (int strip = 0; strip < 4; ++strip) {
+            const int expected = static_cast<int>(values[strip] * 255.0 / 256.0 + 0.5);
+            EXPECT_TRUE(near(picture.at(8 + 16 * strip, 24), Rgb{expected, 0, 0}, 1))
+                << "strip " << strip << " got " << picture.at(8 + 16 * strip, 24).r;
+        }
+    }
+}
+
+// Pausing the relay of four buffers holds its picture: no pass runs while paused, and after the
+// resume the buffers go on from where they stopped (the third frame of the model follows the
+// second).
+TEST(ShowPlayback, PauseFreezesEveryPassAndResumesWhereItStopped) {
+    const std::string out = makeTempDir("paused-passes");
+    PlayerRun run =
+        exportShow(out, fixture("shadertoy_passes") + "/config.json",
+                   {"--fps", "8", "--frames", "8", "--key", "0.25:space", "--key", "0.75:space"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    ASSERT_TRUE(run.hasLine("[PAUSE] paused at t=0.250s")) << run.joined();
+    const Picture held = readFrame(out, 1);
+    for (int frame = 2; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(readFrame(out, frame).rgba == held.rgba);
+    }
+    // The model's values (A..D) on its second, third and fourth frame.
+    const int values[3][4] = {{4, 8, 10, 11}, {12, 24, 34, 35}, {36, 72, 106, 107}};
+    const int frames[3] = {1, 6, 7};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(frames[i]);
+        const Picture picture = readFrame(out, frames[i]);
+        for (int strip = 0; strip < 4; ++strip) {
+            const int expected = static_cast<int>(values[i][strip] * 255.0 / 256.0 + 0.5);
+            EXPECT_TRUE(near(picture.at(8 + 16 * strip, 24), Rgb{expected, 0, 0}, 1))
+                << "strip " << strip << " got " << picture.at(8 + 16 * strip, 24).r;
+        }
+    }
+}
+
+// iMouse scripted through params: a track of four components at t = 0.5 s, a value of three
+// (w is 0) at 1.5 s, and the pointer's all-zero iMouse of an export at 2.5 s. The probe shows
+// (v + 128) / 256 of x, y, z on the left and of w on the right.
+TEST(ShowPlayback, ParamsSetIMouseAsAValueOrATrack) {
+    const std::string out = makeTempDir("mouse");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/mouse.json", {"--fps", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    const auto shown = [](double v) { return static_cast<int>((v + 128.0) / 256.0 * 255.0 + 0.5); };
+    struct Case {
+        int frame;
+        double x, y, z, w;
+    };
+    const Case cases[] = {
+        {0, 42, 52, 62, -72},
+        {2, 5, 6, -7, 0},
+        {4, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const Picture picture = readFrame(out, c.frame);
+        const Rgb left = picture.at(16, 24);
+        const Rgb right = picture.at(48, 24);
+        EXPECT_TRUE(near(left, Rgb{shown(c.x), shown(c.y), shown(c.z)}, 1))
+            << left.r << " " << left.g << " " << left.b;
+        EXPECT_TRUE(near(right, Rgb{shown(c.w), 0, 0}, 1)) << right.r;
+    }
+}
+
+// A scripted key reaches "#keyboard" as a press on one frame: "." (browser key code 190) at
+// 0.5 s is pressed on that frame only, never held, and stays toggled.
+TEST(ShowPlayback, ScriptedKeysReachTheKeyboardTexture) {
+    const std::string out = makeTempDir("keyboard");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/keyboard.json",
+                               {"--fps", "4", "--key", "0.5:period"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"before the key", 1, 32, 24, {0, 0, 0}},
+                          {"the frame of the press", 2, 32, 24, {0, 255, 255}},
+                          {"after it", 3, 32, 24, {0, 0, 255}},
+                      });
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
