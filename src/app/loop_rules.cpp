@@ -136,11 +136,6 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
     }
     case WindowEventKind::Key:
         break;
-    // The time bar, which knows where its strip is, takes the mouse.
-    case WindowEventKind::MouseDown:
-    case WindowEventKind::MouseUp:
-    case WindowEventKind::MouseMove:
-        return;
     }
     switch (event.key) {
     case KeyCode::Right:

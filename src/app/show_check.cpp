@@ -418,12 +418,13 @@ void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
 
 void checkEntries(Check& c, Node list) {
     if (list.value == nullptr || list.value->type != JsonType::Array) return;
+    ShaderFileMemo memo;
     for (size_t i = 0; i < list.value->array.size() && !stopRequested(); ++i) {
         const JsonValue& entry = list.value->array[i];
         if (entry.type != JsonType::Object) continue;
         // The player reads every entry, enabled or not, and reports what it finds in each.
         EntryProblems problems;
-        const EffectSpec spec = parseTimelineEntry(entry, c.config, c.baseDir, &problems);
+        const EffectSpec spec = parseTimelineEntry(entry, c.config, c.baseDir, &problems, &memo);
         const Node node{&entry, &list.where->items[i]};
         reportEntryProblems(c, node, problems);
         if (jsonBool(jsonGet(entry, "enabled"), true)) checkEffect(c, spec, node, 0);

@@ -79,15 +79,16 @@ void refuseTypeThatIsNotAWord(const EffectSpec& spec, EntryProblems* problems) {
                       "\" is not a word (no path separators or \"..\"); effect refused");
 }
 
-void completeShaderPaths(EffectSpec& spec) {
-    resolveShaderPaths(spec);
+void completeShaderPaths(EffectSpec& spec, ShaderFileMemo* memo = nullptr) {
+    resolveShaderPaths(spec, memo);
     resolveGlitchStyle(spec);
 }
 
 } // namespace
 
 EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
-                              const std::string& baseDir, EntryProblems* problems) {
+                              const std::string& baseDir, EntryProblems* problems,
+                              ShaderFileMemo* memo) {
     EffectSpec spec;
     spec.baseDir = baseDir;
     spec.fallbackImage = config.fallbackImage;
@@ -116,7 +117,7 @@ EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config
         spec.imagePath = spec.channels[0];
     }
     refuseTypeThatIsNotAWord(spec, problems);
-    completeShaderPaths(spec);
+    completeShaderPaths(spec, memo);
     return spec;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,20 @@ using EntryProblems = std::vector<EntryProblem>;
 // shaders. deriveChildSpec applies the same type rule to a composite's children. The lines are
 // printed, or appended to `problems` when it is given (the preflight check reports them in its
 // own form).
+// The shader files found for each type while one config is read, so a timeline of many entries
+// looks each type up on disk once; for one reading only, as files change between readings.
+struct TypeShaderFiles {
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::string bufferAPath;
+    std::array<std::string, 3> laterBufferPaths;
+    std::string channelsPath;
+};
+using ShaderFileMemo = std::map<std::string, TypeShaderFiles>; // by show folder and type
+
 EffectSpec parseTimelineEntry(const JsonValue& entry, const PlayerConfig& config,
-                              const std::string& baseDir, EntryProblems* problems = nullptr);
+                              const std::string& baseDir, EntryProblems* problems = nullptr,
+                              ShaderFileMemo* memo = nullptr);
 EffectSpec deriveChildSpec(const JsonValue& child, const EffectSpec& parent, const char* suffix,
                            EntryProblems* problems = nullptr);
 

@@ -55,10 +55,11 @@ void readFallbackImage(const JsonValue& root, PlayerConfig& config, const std::s
 std::vector<TimelineEntry> readEnabledEntries(const JsonValue& list, const PlayerConfig& config,
                                               const std::string& baseDir, EntryProblems* problems) {
     std::vector<TimelineEntry> entries;
+    ShaderFileMemo memo;
     for (const JsonValue& element : list.array) {
         // Each entry looks its shaders up on disk; a stop request ends a long list here.
         if (stopRequested()) break;
-        TimelineEntry entry = parseTimelineEntry(element, config, baseDir, problems);
+        TimelineEntry entry = parseTimelineEntry(element, config, baseDir, problems, &memo);
         if (entry.enabled) entries.push_back(std::move(entry));
     }
     return entries;

@@ -194,7 +194,9 @@ std::vector<std::string> knownEffectTypes(const std::string& baseDir) {
     return types;
 }
 
-void resolveShaderPaths(EffectSpec& spec) {
+namespace {
+
+void findShaderFiles(EffectSpec& spec) {
     const std::string& type = spec.type;
     // Without a type there is nothing to look for; the folder search would otherwise return
     // the shader folder itself and pick an arbitrary shader from it.
@@ -238,6 +240,29 @@ void resolveShaderPaths(EffectSpec& spec) {
             }
         }
     }
+}
+
+} // namespace
+
+void resolveShaderPaths(EffectSpec& spec, ShaderFileMemo* memo) {
+    if (memo == nullptr) {
+        findShaderFiles(spec);
+        return;
+    }
+    const std::string key = spec.baseDir + '\n' + spec.type;
+    const auto known = memo->find(key);
+    if (known == memo->end()) {
+        findShaderFiles(spec);
+        (*memo)[key] = {spec.vertexPath, spec.fragmentPath, spec.bufferAPath, spec.laterBufferPaths,
+                        spec.channelsPath};
+        return;
+    }
+    const TypeShaderFiles& files = known->second;
+    spec.vertexPath = files.vertexPath;
+    spec.fragmentPath = files.fragmentPath;
+    spec.bufferAPath = files.bufferAPath;
+    spec.laterBufferPaths = files.laterBufferPaths;
+    spec.channelsPath = files.channelsPath;
 }
 
 void resolveGlitchStyle(EffectSpec& spec) {

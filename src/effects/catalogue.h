@@ -27,7 +27,7 @@ std::string findEffectFolder(const std::string& baseDir, const std::string& type
 // shared ones (common, transition, Text...). The kinds of config/config_keys.h are not included.
 std::vector<std::string> knownEffectTypes(const std::string& baseDir);
 
-void resolveShaderPaths(EffectSpec& spec);
+void resolveShaderPaths(EffectSpec& spec, ShaderFileMemo* memo = nullptr);
 void resolveGlitchStyle(EffectSpec& spec);
 
 } // namespace velmora

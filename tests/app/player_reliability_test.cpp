@@ -409,11 +409,11 @@ TEST(PlayerReliability, AStopDuringLoadingEndsTheLoad) {
 }
 
 // --check stops on a signal too: what it found so far, then the signal instead of the count, so
-// that a stopped check never reads as a pass. Its show would take minutes to check to the end.
+// that a stopped check never reads as a pass. Its show takes many seconds to check to the end.
 TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
     const std::string dir = makeTempDir("long-check");
     copyAssets("two-scenes", dir);
-    const int entries = 50000;
+    const int entries = 200000;
     std::string config = "{\"entries\":[{\"type\":\"red\",\"duration\":0}";
     for (int i = 1; i < entries; ++i) config += ",{\"type\":\"red\",\"duration\":1}";
     writeFile(dir + "/config.json", config + "]}");
