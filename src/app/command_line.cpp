@@ -73,7 +73,9 @@ bool parseSize(const char* text, int32_t& w, int32_t& h) {
     return parseIntArg(left.c_str(), 16, 8192, w) && parseIntArg(x + 1, 16, 8192, h);
 }
 
-bool parseKeyName(const std::string& name, KeyCode& out) {
+// A player key by its name, or a letter a-z or digit 0-9 for the shaders' "#keyboard" alone (r
+// stays the player's key, which the shaders see too).
+bool parseKeyName(const std::string& name, ScriptedKey& out) {
     static const struct {
         const char* name;
         KeyCode key;
@@ -94,11 +96,47 @@ bool parseKeyName(const std::string& name, KeyCode& out) {
                  {"tab", KeyCode::Tab}};
     for (const auto& row : table) {
         if (name == row.name) {
-            out = row.key;
+            out.key = row.key;
+            out.code = 0;
+            out.playerKey = true;
             return true;
         }
     }
-    return false;
+    if (name.size() != 1) return false;
+    const char c = name[0];
+    if (c >= 'a' && c <= 'z') {
+        out.code = 'A' + (c - 'a'); // browser key codes of letters are their capitals' codes
+    } else if (c >= '0' && c <= '9') {
+        out.code = c;
+    } else {
+        return false;
+    }
+    out.playerKey = false;
+    return true;
+}
+
+// "S:KEY": KEY pressed at S seconds.
+bool parseKey(const char* text, ScriptedKey& out) {
+    const char* colon = std::strchr(text, ':');
+    return colon != nullptr && parseFloatArg(std::string(text, colon).c_str(), out.at) &&
+           out.at >= 0.0f && parseKeyName(colon + 1, out);
+}
+
+// "S1:S2:KEY": KEY held on "#keyboard" from S1 to S2, as its two ends.
+bool parseHold(const char* text, ScriptedKey& down, ScriptedKey& up) {
+    const char* first = std::strchr(text, ':');
+    const char* second = first != nullptr ? std::strchr(first + 1, ':') : nullptr;
+    if (second == nullptr || !parseFloatArg(std::string(text, first).c_str(), down.at) ||
+        !parseFloatArg(std::string(first + 1, second).c_str(), up.at) || !(down.at >= 0.0f) ||
+        !(down.at < up.at) || !parseKeyName(second + 1, down))
+        return false;
+    down.playerKey = false;
+    down.stroke = KeyStroke::HoldDown;
+    const float end = up.at;
+    up = down;
+    up.at = end;
+    up.stroke = KeyStroke::HoldUp;
+    return true;
 }
 
 // "S:X,Y": a click at S seconds on pixel (X, Y).
@@ -122,9 +160,11 @@ CommandLine failWith(const std::string& message) {
 
 const char* usageText() {
     return "Usage: velmora-player [--watch] [--start T] [--loop A:B] [--key S:KEY]...\n"
-           "                     [--click S:X,Y]... [CONFIG]\n"
+           "                     [--click S:X,Y]... [--hold S1:S2:KEY]... [--game-keys]\n"
+           "                     [CONFIG]\n"
            "       velmora-player --export DIR [--fps N] [--size WxH] [--start T]\n"
-           "                      [--frames N | --duration S] [--key S:KEY]... [--watch]\n"
+           "                      [--frames N | --duration S] [--key S:KEY]...\n"
+           "                      [--hold S1:S2:KEY]... [--game-keys] [--watch]\n"
            "                      [--scale-text] [--strict] [CONFIG]\n"
            "       velmora-player --video FILE [--crf N] [--overwrite] [export options] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
@@ -143,7 +183,10 @@ const char* usageText() {
            "  --start T       begin at T seconds, or at the start of the scene named T\n"
            "  --loop A:B      play A to B over and over (seconds or scene names: a scene's\n"
            "                  start, its end); --loop SCENE loops that scene\n"
-           "  --key, --click  as below, in play after S seconds of the run\n"
+           "  --key, --click, --hold  as below, in play after S seconds of the run\n"
+           "  --game-keys     every key but Escape reaches the shaders' \"#keyboard\" only,\n"
+           "                  not the player's actions (Space, the arrows, R, ... stay\n"
+           "                  with the show's games); in export, the --key presses too\n"
            "  --check         check the show without playing it: every problem as\n"
            "                  FILE:LINE:COLUMN: error|warning: message, then a count;\n"
            "                  exit status 1 when there is an error\n"
@@ -160,7 +203,11 @@ const char* usageText() {
            "  --key S:KEY     press KEY (right, left, up, down, escape, space, r, home,\n"
            "                  period, comma, leftbracket, rightbracket, backslash, f12,\n"
            "                  tab) at S seconds of show time, not before --start;\n"
-           "                  repeatable\n"
+           "                  repeatable; a letter a-z or a digit 0-9 is pressed on the\n"
+           "                  shaders' \"#keyboard\" only\n"
+           "  --hold S1:S2:KEY  hold KEY (as for --key) down on the shaders' \"#keyboard\"\n"
+           "                  from S1 to S2 seconds of show time, S1 before S2, not\n"
+           "                  before --start; never a player key; repeatable\n"
            "  --click S:X,Y   click the left mouse button on pixel X,Y (from the top-left)\n"
            "                  at S seconds; repeatable\n"
            "  --loop A:B      as in play; an export with a loop needs --frames or --duration\n"
@@ -226,7 +273,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return cl;
     }
     if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&
-        first != "--loop" && first != "--key" && first != "--click")
+        first != "--loop" && first != "--key" && first != "--click" && first != "--hold" &&
+        first != "--game-keys")
         return failWith("Unknown option: " + first);
 
     ExportOptions& ex = cl.exportOptions;
@@ -238,8 +286,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     bool exportOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--watch") {
-            cl.watch = true;
+        if (arg == "--watch" || arg == "--game-keys") {
+            (arg == "--watch" ? cl.watch : cl.gameKeys) = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -258,12 +306,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const bool known = arg == "--export" || arg == "--video" || arg == "--fps" ||
                            arg == "--size" || arg == "--start" || arg == "--frames" ||
                            arg == "--duration" || arg == "--key" || arg == "--crf" ||
-                           arg == "--loop" || arg == "--click";
+                           arg == "--loop" || arg == "--click" || arg == "--hold";
         if (!known) return failWith("Unknown option: " + arg);
         if (i + 1 >= argc) return failWith("Missing value for " + arg);
         const char* value = argv[++i];
-        exportOnly = exportOnly || (arg != "--start" && arg != "--loop" && arg != "--export" &&
-                                    arg != "--video" && arg != "--key" && arg != "--click");
+        exportOnly = exportOnly ||
+                     (arg != "--start" && arg != "--loop" && arg != "--export" &&
+                      arg != "--video" && arg != "--key" && arg != "--click" && arg != "--hold");
         if (arg == "--loop") {
             if (!parseLoop(value, cl.loop))
                 return failWith(std::string("Invalid --loop: ") + value);
@@ -302,12 +351,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!parseClick(value, click))
                 return failWith(std::string("Invalid --click: ") + value);
             ex.keys.push_back(click);
+        } else if (arg == "--hold") {
+            ScriptedKey down, up;
+            if (!parseHold(value, down, up))
+                return failWith(std::string("Invalid --hold: ") + value);
+            ex.keys.push_back(down);
+            ex.keys.push_back(up);
         } else {
-            const char* colon = std::strchr(value, ':');
             ScriptedKey key;
-            if (colon == nullptr || !parseFloatArg(std::string(value, colon).c_str(), key.at) ||
-                key.at < 0.0f || !parseKeyName(colon + 1, key.key))
-                return failWith(std::string("Invalid --key: ") + value);
+            if (!parseKey(value, key)) return failWith(std::string("Invalid --key: ") + value);
             ex.keys.push_back(key);
         }
     }

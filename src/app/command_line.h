@@ -12,6 +12,10 @@
 
 namespace velmora {
 
+// What a scripted key does on the shaders' "#keyboard": a press on one frame, or one end of a
+// --hold (the key goes down or comes up there, and stays so on the frames in between).
+enum class KeyStroke { Press, HoldDown, HoldUp };
+
 // One key press delivered at the first exported frame whose time reaches `at` (in play, once the
 // run has gone on for `at` seconds); or, with `click`, a press and release of the left mouse
 // button at pixel (x, y) of the frame from its top-left corner.
@@ -21,6 +25,12 @@ struct ScriptedKey {
     bool click = false;
     int32_t x = 0;
     int32_t y = 0;
+    // The browser key code "#keyboard" sees; 0: the code of `key`.
+    int32_t code = 0;
+    // `key` acts on the player as well; a letter or digit that is none of its keys, and every
+    // end of a hold, reach "#keyboard" only.
+    bool playerKey = true;
+    KeyStroke stroke = KeyStroke::Press;
 };
 
 // The settings of a headless run, shared by both outputs: PNG frames (`dir`) or a video
@@ -40,7 +50,8 @@ struct ExportOptions {
     std::string startScene; // --start NAME: the start of that scene, found once the show is loaded
     int32_t frames = 0;     // 0: no frame bound
     float duration = 0.0f;  // 0: no time bound
-    std::vector<ScriptedKey> keys; // --key and --click, ordered by time, ties in command-line order
+    // --key, --click and both ends of each --hold, ordered by time, ties in command-line order.
+    std::vector<ScriptedKey> keys;
     // Text lengths in pixels of the configured size, scaled to the render size, so a preview
     // or a 4K render shows the same layout.
     bool scaleText = false;
@@ -71,6 +82,8 @@ struct CommandLine {
     std::string configPath = "config.json";
     ExportOptions exportOptions;
     bool watch = false; // rebuild what changed on disk while the show plays
+    // Every key but Escape reaches the shaders' "#keyboard" only, not the player's actions.
+    bool gameKeys = false;
     LoopOption loop;
     std::string newShowDir; // --new DIR
     std::string error;      // the whole "[ERROR] ..." line, without its line feed

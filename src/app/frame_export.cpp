@@ -93,32 +93,55 @@ float exportFrameStep(const FrameExport& session) {
 
 int32_t scriptedKeyCode(KeyCode key) {
     // Browser key codes, in KeyCode order.
-    static const int32_t codes[] = {39, 37, 38, 40, 27, 32, 82, 36, 190, 188, 219, 221, 220, 123};
+    static const int32_t codes[] = {39,  37,  38,  40,  27,  32,  82, 36,
+                                    190, 188, 219, 221, 220, 123, 9};
     const size_t index = static_cast<size_t>(key);
     return index < sizeof(codes) / sizeof(codes[0]) ? codes[index] : 0;
 }
 
 namespace {
 
-void pushScriptedInput(const ScriptedKey& input, std::vector<WindowEvent>& events) {
+void pushShaderKey(WindowEventKind kind, int32_t code, std::vector<WindowEvent>& events) {
     WindowEvent event;
-    if (!input.click) {
-        // Pressed and released within the frame, as the shaders' "#keyboard" sees it.
-        event.code = scriptedKeyCode(input.key);
-        event.kind = WindowEventKind::ShaderKeyDown;
+    event.kind = kind;
+    event.code = code;
+    events.push_back(event);
+}
+
+void pushScriptedInput(const ScriptedKey& input, std::array<int32_t, 256>& holds,
+                       std::vector<WindowEvent>& events) {
+    if (input.click) {
+        WindowEvent event;
+        event.x = input.x;
+        event.y = input.y;
+        event.kind = WindowEventKind::MouseDown;
         events.push_back(event);
-        event.kind = WindowEventKind::ShaderKeyUp;
-        events.push_back(event);
-        event.kind = WindowEventKind::Key;
-        event.key = input.key;
+        event.kind = WindowEventKind::MouseUp;
         events.push_back(event);
         return;
     }
-    event.x = input.x;
-    event.y = input.y;
-    event.kind = WindowEventKind::MouseDown;
-    events.push_back(event);
-    event.kind = WindowEventKind::MouseUp;
+    const int32_t code = input.code != 0 ? input.code : scriptedKeyCode(input.key);
+    int32_t& held = holds[static_cast<size_t>(code) & 255];
+    switch (input.stroke) {
+    case KeyStroke::HoldDown:
+        if (held++ == 0) pushShaderKey(WindowEventKind::ShaderKeyDown, code, events);
+        return;
+    case KeyStroke::HoldUp:
+        if (held > 0 && --held == 0) pushShaderKey(WindowEventKind::ShaderKeyUp, code, events);
+        return;
+    case KeyStroke::Press:
+        break;
+    }
+    // Pressed and released within the frame, as the shaders' "#keyboard" sees it; a key a hold
+    // keeps down is neither pressed again nor let go.
+    if (held == 0) {
+        pushShaderKey(WindowEventKind::ShaderKeyDown, code, events);
+        pushShaderKey(WindowEventKind::ShaderKeyUp, code, events);
+    }
+    if (!input.playerKey) return;
+    WindowEvent event;
+    event.kind = WindowEventKind::Key;
+    event.key = input.key;
     events.push_back(event);
 }
 
@@ -128,14 +151,14 @@ void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events)
     const size_t due = dueScriptedKeys(session.options.keys, session.nextKey, session.written,
                                        session.options.fps);
     for (; session.nextKey < due; ++session.nextKey)
-        pushScriptedInput(session.options.keys[session.nextKey], events);
+        pushScriptedInput(session.options.keys[session.nextKey], session.holds, events);
 }
 
 void deliverPlayedKeys(FrameExport& session, double runSeconds, std::vector<WindowEvent>& events) {
     const std::vector<ScriptedKey>& keys = session.options.keys;
     for (; session.nextKey < keys.size() && keys[session.nextKey].at <= runSeconds;
          ++session.nextKey)
-        pushScriptedInput(keys[session.nextKey], events);
+        pushScriptedInput(keys[session.nextKey], session.holds, events);
 }
 
 bool startFrameExport(FrameExport& session, int32_t width, int32_t height,

@@ -10,6 +10,7 @@
 // Does not: decide what is drawn or when the show ends; the loop runs exactly as when playing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ struct FrameExport {
     int32_t expected = 0; // frames the run is expected to write, for the progress line
     int32_t written = 0;  // frames handed over so far; frame index of the next one
     size_t nextKey = 0;   // first scripted key not yet delivered
+    // For each browser key code, the --hold spans holding it down now: the key goes down on
+    // "#keyboard" when the first begins and up when the last ends.
+    std::array<int32_t, 256> holds{};
     uint64_t startTicks = 0;
     uint64_t lastReportTicks = 0;
     bool failed = false;        // an error line was printed; the run exits with 1
@@ -81,7 +85,9 @@ float exportFrameStep(const FrameExport& session);
 int32_t scriptedKeyCode(KeyCode key);
 
 // Appends the key events due before the next frame is drawn: for each key, its press and release
-// for "#keyboard" (on one frame), then the player's key; a click as a press and a release.
+// for "#keyboard" (on one frame; nothing for a key a --hold keeps down), then the player's key
+// (none for a letter or digit that is not one); a click as a press and a release; an end of a
+// --hold as the key going down or up for "#keyboard" alone.
 void deliverScriptedKeys(FrameExport& session, std::vector<WindowEvent>& events);
 // In play, where the frame steps follow the clock: appends the events due once the run has gone
 // on for runSeconds (the frame steps so far, paused ones included).

@@ -187,6 +187,10 @@ void applyWindowEvent(AppState& state, const WindowEvent& event) {
     }
 }
 
+bool reachesPlayer(const WindowEvent& event, bool gameKeys) {
+    return !gameKeys || event.kind != WindowEventKind::Key || event.key == KeyCode::Escape;
+}
+
 bool findSceneSpan(const std::vector<TimelineEntry>& entries, const std::string& name,
                    const VisualRange& range, float& start, float& end) {
     bool found = false;

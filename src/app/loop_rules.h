@@ -74,6 +74,11 @@ RenderTiming renderTiming(float t, float dt, const VisualRange& range);
 // the pointer move `state.mouse`.
 void applyWindowEvent(AppState& state, const WindowEvent& event);
 
+// --game-keys: whether a window event goes on to applyWindowEvent. With it, a player key other
+// than Escape is the shaders' alone (its "#keyboard" event passes, the Key event does not), so
+// games can use Space and the arrows; the mouse and the window's own events always pass.
+bool reachesPlayer(const WindowEvent& event, bool gameKeys);
+
 // iMouse in the shader-toy convention: xy the pointer while the button is held, kept after the
 // release; zw where it went down, z positive while held and negative after the release, w
 // positive only on the frame of the press. All zero before the first press.

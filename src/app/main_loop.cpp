@@ -23,7 +23,8 @@ void pumpEvents(Player& player) {
         deliverScriptedKeys(player.exporter, player.events);
     else if (!player.exporter.options.keys.empty())
         deliverPlayedKeys(player.exporter, player.runSeconds, player.events);
-    for (const WindowEvent& event : player.events) applyWindowEvent(player.state, event);
+    for (const WindowEvent& event : player.events)
+        if (reachesPlayer(event, player.gameKeys)) applyWindowEvent(player.state, event);
     applyBarPointer(player);
     // A stop request ends the run like Escape does, under the signal's own name.
     if (stopRequested()) requestExit(player.state, stopSignalName(stopSignal()));

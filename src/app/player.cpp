@@ -172,10 +172,11 @@ void startNative(Player& p) {
     const float start = nativeStartTime(p);
     std::vector<ScriptedKey>& keys = p.exporter.options.keys;
     if (!keysFromStart(keys, start)) {
-        // Sorted by time: the first key is the earliest.
-        std::printf("[ERROR] --key at %.3fs is before the start of the export (%.3fs); key "
+        // Sorted by time: the first key is the earliest, and a hold's start comes before its end.
+        const bool hold = keys.front().stroke != KeyStroke::Press;
+        std::printf("[ERROR] %s at %.3fs is before the start of the export (%.3fs); key "
                     "times are show times\n",
-                    keys.front().at, start);
+                    hold ? "--hold" : "--key", keys.front().at, start);
         p.cannotStart = true;
         p.exporter.failed = p.exporter.active;
         requestExit(p.state, "cannot start");
@@ -196,6 +197,8 @@ void startNative(Player& p) {
                         audioDuration);
     }
     std::printf("[CONTROLS] Right/Left: next/previous scene | Up/Down: +/-10s | ESC: exit\n");
+    if (p.gameKeys)
+        std::printf("[CONTROLS] --game-keys: every key but ESC goes to the shaders only\n");
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     loadTimes().loopTicks = p.lastTicks;
@@ -295,6 +298,7 @@ int runPlayer(const CommandLine& commandLine) {
     Player p;
     p.configPath = commandLine.configPath;
     p.watchRequested = commandLine.watch;
+    p.gameKeys = commandLine.gameKeys;
     p.loopOption = commandLine.loop;
     p.exporter.active = commandLine.exportOptions.enabled;
     p.exporter.options = commandLine.exportOptions;

@@ -50,6 +50,7 @@ struct Player {
     LoopOption loopOption; // --loop as given
     LoopSection loop;      // the section played over and over, in show time
     bool cannotStart = false;
+    bool gameKeys = false; // --game-keys: keys but Escape reach the shaders only
     // --watch: the thread that watches the show's files and what each entry was built from.
     bool watchRequested = false;
     bool watching = false;

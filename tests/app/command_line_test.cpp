@@ -181,6 +181,98 @@ TEST(CommandLine, KeysAndClicksScriptPlayToo) {
     EXPECT_EQ(cl.exportOptions.keys[1].key, KeyCode::Space);
 }
 
+// Letters and digits are keys of "#keyboard" alone (r stays the player's reload key); a hold is
+// its two ends, both for "#keyboard" alone, sorted among the presses by time.
+TEST(CommandLine, LettersDigitsAndHoldsScriptTheKeyboard) {
+    const struct {
+        const char* arg;
+        int32_t code; // 0: the player key's own
+        bool playerKey;
+    } presses[] = {{"1:a", 65, false}, {"1:z", 90, false}, {"1:0", 48, false},
+                   {"1:9", 57, false}, {"1:r", 0, true},   {"1:space", 0, true}};
+    for (const auto& c : presses) {
+        SCOPED_TRACE(c.arg);
+        CommandLine cl = parse({"--export", "out", "--key", c.arg});
+        ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+        ASSERT_EQ(cl.exportOptions.keys.size(), 1u);
+        const ScriptedKey& key = cl.exportOptions.keys[0];
+        EXPECT_EQ(key.code, c.code);
+        EXPECT_EQ(key.playerKey, c.playerKey);
+        EXPECT_EQ(key.stroke, KeyStroke::Press);
+    }
+
+    CommandLine cl = parse({"--export", "out", "--hold", "0.5:2:space", "--key", "1:up", "--hold",
+                            "1:1.25:w", "--hold", "0:3:7", "show.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    const struct {
+        float at;
+        KeyStroke stroke;
+        int32_t code;
+        bool playerKey;
+    } expected[] = {
+        {0.0f, KeyStroke::HoldDown, 55, false}, {0.5f, KeyStroke::HoldDown, 0, false},
+        {1.0f, KeyStroke::Press, 0, true},      {1.0f, KeyStroke::HoldDown, 87, false},
+        {1.25f, KeyStroke::HoldUp, 87, false},  {2.0f, KeyStroke::HoldUp, 0, false},
+        {3.0f, KeyStroke::HoldUp, 55, false},
+    };
+    const std::vector<ScriptedKey>& keys = cl.exportOptions.keys;
+    ASSERT_EQ(keys.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].at, expected[i].at);
+        EXPECT_EQ(keys[i].stroke, expected[i].stroke);
+        EXPECT_EQ(keys[i].code, expected[i].code);
+        EXPECT_EQ(keys[i].playerKey, expected[i].playerKey);
+        EXPECT_FALSE(keys[i].click);
+    }
+    EXPECT_EQ(keys[1].key, KeyCode::Space);
+    EXPECT_EQ(keys[2].key, KeyCode::Up);
+
+    // In play, as --key is.
+    cl = parse({"--hold", "1:2:left", "show.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_FALSE(cl.exportOptions.enabled);
+    EXPECT_EQ(cl.configPath, "show.json");
+    ASSERT_EQ(cl.exportOptions.keys.size(), 2u);
+    EXPECT_EQ(cl.exportOptions.keys[1].stroke, KeyStroke::HoldUp);
+    EXPECT_EQ(cl.exportOptions.keys[1].key, KeyCode::Left);
+
+    const char* const bad[] = {"1:2",    "2:1:a",   "1:1:a",  "-1:2:a", "1:2:A",     "1:2:ab",
+                               "1:2:",   "x:2:a",   "1:y:a",  ":2:a",   "1:nan:a",   "1:2:insert",
+                               "1:2:a:", "1:1e9:a", "1::2:a", "",       "1:2:space "};
+    for (const char* arg : bad) {
+        SCOPED_TRACE(arg);
+        cl = parse({"--export", "out", "--hold", arg});
+        EXPECT_EQ(cl.action, CommandAction::Error);
+        EXPECT_EQ(cl.error, std::string("[ERROR] Invalid --hold: ") + arg);
+    }
+    for (const char* arg : {"1:A", "1:ab", "1:-", "1:", "1:10"}) {
+        SCOPED_TRACE(arg);
+        cl = parse({"--export", "out", "--key", arg});
+        EXPECT_EQ(cl.error, std::string("[ERROR] Invalid --key: ") + arg);
+    }
+    EXPECT_EQ(parse({"--export", "out", "--hold"}).error, "[ERROR] Missing value for --hold");
+}
+
+TEST(CommandLine, GameKeysIsAFlagOfPlayAndExport) {
+    CommandLine cl = parse({"--game-keys", "show.json"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.gameKeys);
+    EXPECT_FALSE(cl.exportOptions.enabled);
+    EXPECT_EQ(cl.configPath, "show.json");
+    cl = parse({"--watch", "--game-keys", "--start", "3"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.gameKeys);
+    EXPECT_TRUE(cl.watch);
+    EXPECT_EQ(cl.configPath, "config.json");
+    cl = parse({"--export", "out", "--game-keys", "--key", "1:space"});
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    EXPECT_TRUE(cl.gameKeys);
+    EXPECT_TRUE(cl.exportOptions.enabled);
+    EXPECT_FALSE(parse({"show.json"}).gameKeys);
+    EXPECT_FALSE(parse({"--export", "out"}).gameKeys);
+}
+
 // The video shares every export option; only the output differs.
 TEST(CommandLine, VideoOptionsAreRead) {
     CommandLine cl = parse({"--video", "out/Show.WebM", "--fps", "30", "--crf", "40", "--overwrite",

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "app/app_state.h"
+#include "app/loop_rules.h"
+
 namespace velmora {
 namespace {
 
@@ -22,6 +25,57 @@ TEST(FrameExport, ScriptedKeysArriveOnTheFirstFrameAtOrAfterTheirTime) {
         next = dueScriptedKeys(keys, next, c.frame, 60);
         EXPECT_EQ(next, c.dueAfter);
     }
+}
+
+// The scripted keys of a 4 fps export as "#keyboard" holds them, frame by frame: A held by two
+// overlapping spans (0.5 to 1.25 and 1 to 2 s) and pressed by --key while held and after;
+// Space held for one frame. Only --key r reaches the player.
+TEST(FrameExport, HeldKeysStayDownOnTheKeyboardFromStartToEnd) {
+    const char* const argv[] = {"velmora-player", "--export",   "out",    "--fps",  "4",
+                                "--hold",         "0.5:1.25:a", "--key",  "0.75:a", "--hold",
+                                "1:2:a",          "--key",      "2.25:a", "--hold", "0.5:0.6:space",
+                                "--key",          "2.5:r"};
+    const CommandLine cl = parseCommandLine(sizeof(argv) / sizeof(argv[0]), argv);
+    ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
+    FrameExport session;
+    session.options = cl.exportOptions;
+    struct Frame {
+        uint8_t a[3];     // held, pressed, toggled
+        uint8_t space[3]; // the same of Space
+    };
+    const Frame frames[] = {
+        {{0, 0, 0}, {0, 0, 0}},           // 0 s
+        {{0, 0, 0}, {0, 0, 0}},           // 0.25 s
+        {{255, 255, 255}, {0, 255, 255}}, // 0.5 s: both down; Space up again within the frame
+        {{255, 0, 255}, {0, 0, 255}},     // 0.75 s: a press of a held key is none
+        {{255, 0, 255}, {0, 0, 255}},     // 1 s: the second span begins
+        {{255, 0, 255}, {0, 0, 255}},     // 1.25 s: the first ends, the second holds
+        {{255, 0, 255}, {0, 0, 255}},     // 1.5 s
+        {{255, 0, 255}, {0, 0, 255}},     // 1.75 s
+        {{0, 0, 255}, {0, 0, 255}},       // 2 s: let go
+        {{0, 255, 0}, {0, 0, 255}},       // 2.25 s: pressed on one frame, toggled back
+        {{0, 0, 0}, {0, 0, 255}},         // 2.5 s
+    };
+    AppState state;
+    std::vector<WindowEvent> events;
+    std::vector<KeyCode> playerKeys;
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(session.written);
+        events.clear();
+        deliverScriptedKeys(session, events);
+        for (const WindowEvent& event : events) {
+            if (event.kind == WindowEventKind::Key) playerKeys.push_back(event.key);
+            applyWindowEvent(state, event);
+        }
+        for (size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(state.keyboard.texels[row * 256 + 65], frame.a[row]) << "row " << row;
+            EXPECT_EQ(state.keyboard.texels[row * 256 + 32], frame.space[row]) << "row " << row;
+        }
+        if (state.keyboard.changed) endKeyboardFrame(state.keyboard);
+        ++session.written;
+    }
+    EXPECT_EQ(playerKeys, std::vector<KeyCode>{KeyCode::R});
+    EXPECT_EQ(state.keyboard.texels[256 + 82], 255); // r pressed on "#keyboard" too
 }
 
 TEST(FrameExport, FrameFilesAreNumberedWithSixDigits) {

@@ -164,6 +164,48 @@ TEST(LoopRules, KeysBecomeTheKeyboardTextureFrameByFrame) {
     }
 }
 
+// --game-keys keeps every key but Escape from the player's actions; what the shaders see of the
+// keys, the mouse and the window's own events pass either way.
+TEST(LoopRules, GameKeysLeaveTheKeysToTheShaders) {
+    using K = WindowEventKind;
+    const struct {
+        WindowEvent event;
+        bool withGameKeys;
+    } cases[] = {
+        {key(KeyCode::Space), false},
+        {key(KeyCode::Right), false},
+        {key(KeyCode::Up), false},
+        {key(KeyCode::R), false},
+        {key(KeyCode::Tab), false},
+        {key(KeyCode::F12), false},
+        {key(KeyCode::Period), false},
+        {key(KeyCode::Escape), true},
+        {shaderKey(K::ShaderKeyDown, 32), true},
+        {shaderKey(K::ShaderKeyUp, 32), true},
+        {pointer(K::MouseDown, 1, 2), true},
+        {pointer(K::MouseMove, 1, 2), true},
+        {pointer(K::MouseUp, 1, 2), true},
+        {shaderKey(K::Close, 0), true},
+        {shaderKey(K::Quit, 0), true},
+        {shaderKey(K::Resized, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.event.kind) * 100 + static_cast<int>(c.event.key));
+        EXPECT_TRUE(reachesPlayer(c.event, false));
+        EXPECT_EQ(reachesPlayer(c.event, true), c.withGameKeys);
+    }
+    // Through the state: Space and Up held back, Escape still quits, "#keyboard" still fills.
+    AppState s;
+    s.running = true;
+    for (const WindowEvent& e : {shaderKey(K::ShaderKeyDown, 32), key(KeyCode::Space),
+                                 key(KeyCode::Up), key(KeyCode::Escape)})
+        if (reachesPlayer(e, true)) applyWindowEvent(s, e);
+    EXPECT_FALSE(s.pendingPause);
+    EXPECT_FLOAT_EQ(s.pendingSeek, 0.0f);
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.keyboard.texels[32], 255);
+}
+
 TEST(LoopRules, WindowEventsReachTheState) {
     AppState s;
     s.running = true;

@@ -211,6 +211,59 @@ TEST(ShowPlayback, ScriptedKeysReachTheKeyboardTexture) {
                       });
 }
 
+// --hold keeps A down on "#keyboard" from 0.5 s up to 1.25 s: pressed on its first frame, held
+// on every frame up to the one before its end; a --key of the held key changes nothing, one after
+// it presses and toggles it back. A hold before --start is refused like such a key.
+TEST(ShowPlayback, HeldKeysStayDownOnTheKeyboardTexture) {
+    const std::string out = makeTempDir("keyboard-hold");
+    PlayerRun run =
+        exportShow(out, fixture("shadertoy_passes") + "/keyboard-hold.json",
+                   {"--fps", "4", "--hold", "0.5:1.25:a", "--key", "0.75:a", "--key", "2:a"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    expectPixels(out, {
+                          {"before the hold", 1, 32, 24, {0, 0, 0}},
+                          {"its first frame", 2, 32, 24, {255, 255, 255}},
+                          {"held, a --key of it too", 3, 32, 24, {255, 0, 255}},
+                          {"held to the frame before its end", 4, 32, 24, {255, 0, 255}},
+                          {"let go at its end", 5, 32, 24, {0, 0, 255}},
+                          {"still let go", 7, 32, 24, {0, 0, 255}},
+                          {"pressed again", 8, 32, 24, {0, 255, 0}},
+                          {"after the press", 9, 32, 24, {0, 0, 0}},
+                      });
+
+    const std::string early = makeTempDir("keyboard-hold-early");
+    run = exportShow(early, fixture("shadertoy_passes") + "/keyboard-hold.json",
+                     {"--fps", "4", "--start", "1", "--hold", "0.5:2:a"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.hasLine("[ERROR] --hold at 0.500s is before the start of the export "
+                            "(1.000s); key times are show times"))
+        << run.joined();
+}
+
+// With --game-keys a scripted Space reaches "#keyboard" and nothing else: the export does not
+// pause and the frames after it go on; without it, the same Space pauses.
+TEST(ShowPlayback, GameKeysLeaveSpaceToTheShaders) {
+    const std::string out = makeTempDir("game-keys");
+    PlayerRun run = exportShow(out, fixture("shadertoy_passes") + "/keyboard-space.json",
+                               {"--fps", "4", "--key", "0.5:space", "--game-keys"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[PAUSE]"), 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("[CONTROLS] --game-keys: every key but ESC goes to the shaders only"))
+        << run.joined();
+    expectPixels(out, {
+                          {"before the key", 1, 32, 24, {0, 0, 0}},
+                          {"the frame of the press", 2, 32, 24, {0, 255, 255}},
+                          {"after it", 3, 32, 24, {0, 0, 255}},
+                      });
+    EXPECT_TRUE(fileExistsForTest(out + "/frame_000007.png")); // the whole 2 s, never paused
+
+    const std::string played = makeTempDir("player-keys");
+    run = exportShow(played, fixture("shadertoy_passes") + "/keyboard-space.json",
+                     {"--fps", "4", "--frames", "4", "--key", "0.5:space"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_EQ(run.countPrefix("[PAUSE]"), 1) << run.joined();
+}
+
 // A probe shows a hex colour on a vec4 (alpha in the third strip), an array on a vec3 and a
 // bool on a float; then "Cables" shows its step count overridden from params (64, tuned 128),
 // its tuned gamma and warm colour.
