@@ -101,6 +101,11 @@ TEST(Completion, PlayerCompletesOptionsValuesAndShows) {
         {"velmora-player --export out --key 3:ri", {"right", "rightbracket"}, true},
         {"velmora-player --export out --key 3:r", {"r", "right", "rightbracket"}, true},
         {"velmora-player --export out --key 3:h", {"3:home"}, false},
+        // --hold completes the key names of --key after its second colon, and may be repeated.
+        {"velmora-player --export out --hold 1:2:ri", {"right", "rightbracket"}, true},
+        {"velmora-player --export out --hold 1:2:sp", {"1:2:space"}, false},
+        {"velmora-player --export out --hold 1:2:a --ho", {"--hold"}, true},
+        {"velmora-player --game-keys --", without(options, {"--game-keys"}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
