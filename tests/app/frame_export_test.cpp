@@ -29,11 +29,12 @@ TEST(FrameExport, ScriptedKeysArriveOnTheFirstFrameAtOrAfterTheirTime) {
 
 // The scripted keys of a 4 fps export as "#keyboard" holds them, frame by frame: A held by two
 // overlapping spans (0.5 to 1.25 and 1 to 2 s) and pressed by --key while held and after;
-// Space held for one frame. Only --key r reaches the player.
+// Space held for less than a frame step: both its ends land on one frame, a press as --key's.
+// Only --key r reaches the player.
 TEST(FrameExport, HeldKeysStayDownOnTheKeyboardFromStartToEnd) {
     const char* const argv[] = {"velmora-player", "--export",   "out",    "--fps",  "4",
                                 "--hold",         "0.5:1.25:a", "--key",  "0.75:a", "--hold",
-                                "1:2:a",          "--key",      "2.25:a", "--hold", "0.5:0.6:space",
+                                "1:2:a",          "--key",      "2.25:a", "--hold", "0.3:0.5:space",
                                 "--key",          "2.5:r"};
     const CommandLine cl = parseCommandLine(sizeof(argv) / sizeof(argv[0]), argv);
     ASSERT_EQ(cl.action, CommandAction::Play) << cl.error;
@@ -46,7 +47,7 @@ TEST(FrameExport, HeldKeysStayDownOnTheKeyboardFromStartToEnd) {
     const Frame frames[] = {
         {{0, 0, 0}, {0, 0, 0}},           // 0 s
         {{0, 0, 0}, {0, 0, 0}},           // 0.25 s
-        {{255, 255, 255}, {0, 255, 255}}, // 0.5 s: both down; Space up again within the frame
+        {{255, 255, 255}, {0, 255, 255}}, // 0.5 s: A down; Space down and up
         {{255, 0, 255}, {0, 0, 255}},     // 0.75 s: a press of a held key is none
         {{255, 0, 255}, {0, 0, 255}},     // 1 s: the second span begins
         {{255, 0, 255}, {0, 0, 255}},     // 1.25 s: the first ends, the second holds
@@ -75,7 +76,7 @@ TEST(FrameExport, HeldKeysStayDownOnTheKeyboardFromStartToEnd) {
         ++session.written;
     }
     EXPECT_EQ(playerKeys, std::vector<KeyCode>{KeyCode::R});
-    EXPECT_EQ(state.keyboard.texels[256 + 82], 255); // r pressed on "#keyboard" too
+    EXPECT_EQ(state.keyboard.texels[512 + 82], 255); // r pressed on "#keyboard" too
 }
 
 TEST(FrameExport, FrameFilesAreNumberedWithSixDigits) {
