@@ -16,9 +16,9 @@ namespace velmora {
 // --hold (the key goes down or comes up there, and stays so on the frames in between).
 enum class KeyStroke { Press, HoldDown, HoldUp };
 
-// One key press delivered at the first exported frame whose time reaches `at` (in play, once the
-// run has gone on for `at` seconds); or, with `click`, a press and release of the left mouse
-// button at pixel (x, y) of the frame from its top-left corner.
+// One key press, or one end of a --hold, delivered at the first exported frame whose time reaches
+// `at` (in play, once the run has gone on for `at` seconds); or, with `click`, a press and
+// release of the left mouse button at pixel (x, y) of the frame from its top-left corner.
 struct ScriptedKey {
     float at = 0.0f;
     KeyCode key = KeyCode::Escape;
