@@ -126,7 +126,8 @@ TEST_F(DiskLookup, WrongLetterCaseAndBackslashesStillResolve) {
 }
 
 TEST_F(DiskLookup, ExactNameWinsOverAnotherLetterCase) {
-    if (test::kWindows) GTEST_SKIP() << "a Windows folder holds no two names that differ in case only";
+    if (test::kWindows)
+        GTEST_SKIP() << "a Windows folder holds no two names that differ in case only";
     // Sorted by bytes "A.txt" comes before "a.txt": a name matching neither exactly takes it.
     EXPECT_EQ(readTextFile(tree.path("Show/Exact/a.txt")), "lower");
     EXPECT_EQ(readTextFile(tree.path("Show/Exact/A.txt")), "upper");

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/system.h"
 #include "text/credit_roll.h"
 #include "text/kinetic_text.h"
-#include "support/system.h"
 #include "text/lower_third.h"
 
 namespace velmora {
