@@ -37,6 +37,13 @@ std::string readWholeFile(const std::string& path) {
     return ss.str();
 }
 
+// A finished run's output, a line per entry, and its standard error.
+void takeOutput(const std::string& outPath, const std::string& errPath, PlayerRun& run) {
+    std::istringstream out(readWholeFile(outPath));
+    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    run.errorOutput = readWholeFile(errPath);
+}
+
 // The exit code as a shell gives it: 128 + the signal for a process a signal ended.
 int exitCodeOf(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -130,9 +137,7 @@ PlayerRun runPlayerAndStop(const std::vector<std::string>& args,
         }
     }
     run.exitCode = exitCodeOf(status);
-    std::istringstream out(readWholeFile(outPath));
-    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
-    run.errorOutput = readWholeFile(errPath);
+    takeOutput(outPath, errPath, run);
     return run;
 }
 
@@ -157,9 +162,7 @@ PlayerRun runProgram(const std::string& program, const std::vector<std::string>&
     command += " </dev/null >" + quote(outPath) + " 2>" + quote(errPath);
 
     run.exitCode = exitCodeOf(std::system(command.c_str()));
-    std::istringstream out(readWholeFile(outPath));
-    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
-    run.errorOutput = readWholeFile(errPath);
+    takeOutput(outPath, errPath, run);
     return run;
 }
 

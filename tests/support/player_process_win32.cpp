@@ -84,6 +84,56 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
+// Starts `program` in `dir` with the silent audio driver (unless `environment` names another) and
+// the "NAME=value" changes of `environment`, its input empty and its output in outPath and errPath;
+// `flags` are CreateProcess's. On failure `error` says why.
+bool startProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment, const std::string& dir,
+                  const std::string& outPath, const std::string& errPath, DWORD flags,
+                  PROCESS_INFORMATION& process, std::string& error) {
+    std::vector<std::string> changes = {"SDL_AUDIODRIVER=dummy"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    std::wstring block = environmentBlock(changes);
+    std::wstring commandLine = quoteArgument(widen(program));
+    for (const std::string& a : args) commandLine += L" " + quoteArgument(widen(a));
+
+    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    if ((flags & CREATE_NEW_CONSOLE) != 0) {
+        // The console of its own stays out of sight.
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+    }
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT | flags, &block[0],
+                                        widen(dir).c_str(), &startup, &process);
+    if (!started) error = "cannot start " + program + ": " + windowsErrorText(GetLastError());
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    return started != FALSE;
+}
+
+// Waits for the end of a started program and takes its exit code and output into `run`.
+void finishRun(PROCESS_INFORMATION& process, const std::string& outPath, const std::string& errPath,
+               PlayerRun& run) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::istringstream lines(readWholeFile(outPath));
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    run.errorOutput += readWholeFile(errPath);
+}
+
 } // namespace
 
 bool canDeliverStop(StopBy stop) {
@@ -101,33 +151,10 @@ PlayerRun runPlayerAndStop(const std::vector<std::string>& args,
     const std::string scratch = makeTempDir("stopped-run");
     const std::string outPath = scratch + "/stdout.txt";
     const std::string errPath = scratch + "/stderr.txt";
-    std::vector<std::string> changes = {"SDL_AUDIODRIVER=dummy"};
-    changes.insert(changes.end(), environment.begin(), environment.end());
-    std::wstring block = environmentBlock(changes);
-    std::wstring commandLine = quoteArgument(widen(VELMORA_PLAYER_PATH));
-    for (const std::string& a : args) commandLine += L" " + quoteArgument(widen(a));
-
-    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, &block[0],
-                                        widen(scratch).c_str(), &startup, &process);
-    CloseHandle(in);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (!started) {
-        run.errorOutput = "cannot start the player: " + windowsErrorText(GetLastError());
+    if (!startProgram(VELMORA_PLAYER_PATH, args, environment, scratch, outPath, errPath,
+                      CREATE_NEW_CONSOLE, process, run.errorOutput))
         return run;
-    }
     using Clock = std::chrono::steady_clock;
     for (const auto giveUp = Clock::now() + std::chrono::minutes(1);;) {
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
@@ -152,14 +179,7 @@ PlayerRun runPlayerAndStop(const std::vector<std::string>& args,
     // A player that does not end is ended after a minute, which fails its exit code.
     if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
         TerminateProcess(process.hProcess, 255);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::istringstream lines(readWholeFile(outPath));
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
-    run.errorOutput += readWholeFile(errPath);
+    finishRun(process, outPath, errPath, run);
     return run;
 }
 
@@ -167,47 +187,12 @@ PlayerRun runProgram(const std::string& program, const std::vector<std::string>&
                      const std::vector<std::string>& environment, const std::string& workDir) {
     PlayerRun run;
     const std::string scratch = makeTempDir("run");
-    const std::string dir = workDir.empty() ? scratch : workDir;
     const std::string outPath = scratch + "/stdout.txt";
     const std::string errPath = scratch + "/stderr.txt";
-
-    // The silent audio driver unless a test asks otherwise.
-    std::vector<std::string> changes = {"SDL_AUDIODRIVER=dummy"};
-    changes.insert(changes.end(), environment.begin(), environment.end());
-    std::wstring block = environmentBlock(changes);
-
-    std::wstring commandLine = quoteArgument(widen(program));
-    for (const std::string& a : args) commandLine += L" " + quoteArgument(widen(a));
-
-    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       &block[0], widen(dir).c_str(), &startup, &process);
-    CloseHandle(in);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    } else {
-        run.errorOutput = "cannot start " + program + ": " + windowsErrorText(GetLastError());
-        return run;
-    }
-    std::istringstream lines(readWholeFile(outPath));
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
-    run.errorOutput = readWholeFile(errPath);
+    if (startProgram(program, args, environment, workDir.empty() ? scratch : workDir, outPath,
+                     errPath, 0, process, run.errorOutput))
+        finishRun(process, outPath, errPath, run);
     return run;
 }
 
