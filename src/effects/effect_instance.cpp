@@ -337,6 +337,17 @@ int32_t passFrame(const EffectInstance& instance, bool shaderToyForm) {
     return std::max(instance.frame - 1, 0);
 }
 
+// What every pass of an entry sets after its own uniforms: the params, then the standard uniforms
+// (which win over both), then the mouse.
+void setPassUniforms(const EffectInstance& instance, GLuint program, bool shaderToyForm,
+                     int32_t width, int32_t height) {
+    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
+                       showInputs().musicTime);
+    setStandardUniforms(program, instance.time, passFrame(instance, shaderToyForm), instance.alpha,
+                        width, height);
+    setPassMouse(instance, program, shaderToyForm);
+}
+
 // The texture a buffer pass wrote last (before it runs in a frame: the previous frame's).
 GLuint lastWritten(const BufferPass& buffer) {
     return buffer.flip ? buffer.targetB.texture : buffer.targetA.texture;
@@ -438,11 +449,7 @@ void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32
     GLuint program = buffer.program;
     claimProgram(program, buffer.programUser);
     gl.glUseProgram(program);
-    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
-                       showInputs().musicTime);
-    setStandardUniforms(program, instance.time, passFrame(instance, buffer.shaderToy),
-                        instance.alpha, width, height);
-    setPassMouse(instance, program, buffer.shaderToy);
+    setPassUniforms(instance, program, buffer.shaderToy, width, height);
     if (instance.channelsBound) {
         bindPlannedPass(instance, pass, program, width, height, nullptr);
         drawFullscreenQuad();
@@ -602,11 +609,7 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     gl.glUseProgram(program);
     // Later writes win: params override the tuned values, the standard uniforms override both.
     applyTunedUniforms(program, instance.type);
-    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
-                       showInputs().musicTime);
-    setStandardUniforms(program, instance.time, passFrame(instance, instance.shaderToyMain),
-                        instance.alpha, width, height);
-    setPassMouse(instance, program, instance.shaderToyMain);
+    setPassUniforms(instance, program, instance.shaderToyMain, width, height);
 
     if (instance.channelsBound) {
         bindPlannedPass(instance, kImagePass, program, width, height, input);
