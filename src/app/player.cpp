@@ -278,7 +278,7 @@ void buildNativeShow(Player& p) {
     finishImagePrefetch();
     prepareMusicChannel(p);
     if (initTransitionRenderer(p.transitions, p.baseDir)) {
-        readTransitionTracks(p.transitions, p.config);
+        readTransitionMixes(p.transitions, p.config);
         p.frame.transitions = &p.transitions;
         p.frame.transitionSpecs = &p.config.transitions;
     } else if (!p.config.transitions.empty()) {

@@ -96,8 +96,8 @@ void buildBlend(EffectInstance& instance, const EffectSpec& spec) {
         instance.isBlend = false;
         return;
     }
-    composite.mix.mode = jsonString(jsonGet(params, "mixMode"), "fade");
-    composite.mix.params = params;
+    composite.mix = resolveMixSettings(jsonString(jsonGet(params, "mixMode"), "fade"), params,
+                                       &instance.tracks);
     BlendTiming timing = blendTiming(params, spec.duration);
     composite.startTime = timing.startTime;
     composite.blendDuration = timing.blendDuration;
@@ -328,8 +328,7 @@ void drawBlend(EffectInstance& instance, int32_t width, int32_t height) {
     claimProgram(instance.program, instance.programUser);
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
-    setTransitionUniforms(instance.program, composite.mix.mode, composite.mix.params, mix.progress,
-                          width, height,
+    setTransitionUniforms(instance.program, composite.mix, mix.progress, width, height,
                           MixTracks{&instance.tracks, instance.time, showInputs().musicTime});
     // The delay comes from the blend's own timing, not from a startDelay key of its params.
     setUniformFloat(instance.program, "startDelay", mix.startDelay);
@@ -397,11 +396,11 @@ void drawTimelineBlend(EffectInstance& instance, int32_t width, int32_t height) 
     drawChildToTarget(second, composite.targetB, width, height, nullptr);
 
     // The steps always cross-fade with the default tuning; the params do not reach this mix.
-    static const std::string kFade = "fade";
+    static const MixSettings kFade = resolveMixSettings("fade", JsonValue(), nullptr);
     claimProgram(instance.program, instance.programUser);
     beginMixPass(instance.program, composite.targetA.texture, composite.targetB.texture, width,
                  height);
-    setTransitionUniforms(instance.program, kFade, jsonNull(), mix.progress, width, height);
+    setTransitionUniforms(instance.program, kFade, mix.progress, width, height);
     drawFullscreenQuad();
     gl.glUseProgram(0);
 }

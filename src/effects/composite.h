@@ -21,6 +21,7 @@
 
 #include "config/effect_spec.h"
 #include "config/json.h"
+#include "effects/transition_mix.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 
@@ -28,13 +29,6 @@ namespace velmora {
 
 struct EffectInstance;
 struct InputTexture;
-
-// The mix of a blend: the transition mode name and the blend's whole params object, read by the
-// transition parameter rules.
-struct MixSpec {
-    std::string mode = "fade";
-    JsonValue params;
-};
 
 // When one timeline-blend step is on: [start, start + duration], both ends included.
 struct TimelineStep {
@@ -51,7 +45,7 @@ struct CompositeState {
     RenderTarget targetA;
     // blend: the target picture; timeline_blend: the second step.
     RenderTarget targetB;
-    MixSpec mix;
+    MixSettings mix;             // blend: mixMode and the tuning of its params
     float startTime = 0.0f;      // blend: >= 0
     float blendDuration = 0.01f; // blend: >= 0.01
     bool loop = true;            // timeline_blend

@@ -286,11 +286,19 @@ void setChannelResolutions(GLuint program, const std::array<ChannelTexture, 4>& 
 // An "alpha" track moves the entry's alpha itself, which uAlpha and every blit of the instance
 // use (the plain value was read once when the entry was parsed).
 void followAlphaTrack(EffectInstance& instance) {
-    const ParamTrack* track = findParamTrack(instance.tracks, "alpha");
-    if (track == nullptr || track->kind != TrackKind::Number) return;
+    if (instance.alphaTrack < 0) return;
+    const ParamTrack& track = instance.tracks[static_cast<size_t>(instance.alphaTrack)];
     float value[4] = {instance.alpha, 0.0f, 0.0f, 0.0f};
-    evaluateParamTrack(*track, trackTime(*track, instance.time, showInputs().musicTime), value);
+    evaluateParamTrack(track, trackTime(track, instance.time, showInputs().musicTime), value);
     instance.alpha = value[0];
+}
+
+// What the frame loop needs of params and tracks besides the uniforms, looked up once.
+void resolveParamSettings(EffectInstance& instance) {
+    const ParamTrack* alpha = findParamTrack(instance.tracks, "alpha");
+    if (alpha != nullptr && alpha->kind == TrackKind::Number)
+        instance.alphaTrack = static_cast<int32_t>(alpha - instance.tracks.data());
+    if (instance.type == "glitch") instance.glitchStartDelay = glitchStartDelay(instance.params);
 }
 
 // params.iMouse: a track, or an array of 2..4 numbers (the rest 0). Anything else is not given.
@@ -339,10 +347,9 @@ int32_t passFrame(const EffectInstance& instance, bool shaderToyForm) {
 
 // What every pass of an entry sets after its own uniforms: the params, then the standard uniforms
 // (which win over both), then the mouse.
-void setPassUniforms(const EffectInstance& instance, GLuint program, bool shaderToyForm,
-                     int32_t width, int32_t height) {
-    applyParamUniforms(program, instance.params, instance.tracks, instance.time,
-                       showInputs().musicTime);
+void setPassUniforms(const EffectInstance& instance, GLuint program, const ParamBindings& bindings,
+                     bool shaderToyForm, int32_t width, int32_t height) {
+    applyParamBindings(bindings, instance.tracks, instance.time, showInputs().musicTime);
     setStandardUniforms(program, instance.time, passFrame(instance, shaderToyForm), instance.alpha,
                         width, height);
     setPassMouse(instance, program, shaderToyForm);
@@ -449,7 +456,7 @@ void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32
     GLuint program = buffer.program;
     claimProgram(program, buffer.programUser);
     gl.glUseProgram(program);
-    setPassUniforms(instance, program, buffer.shaderToy, width, height);
+    setPassUniforms(instance, program, buffer.paramBindings, buffer.shaderToy, width, height);
     if (instance.channelsBound) {
         bindPlannedPass(instance, pass, program, width, height, nullptr);
         drawFullscreenQuad();
@@ -491,6 +498,7 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.params = spec.params;
     instance.tracks = readParamTracks(spec.params, BeatGrid{spec.bpm, spec.beatOffset});
     readMouseParam(instance);
+    resolveParamSettings(instance);
 
     // Composites are made of child effects rather than shader files of their own.
     if (isCompositeType(instance.type)) {
@@ -526,6 +534,9 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
         bindPlannedChannels(instance, spec, plan);
     else
         loadChannels(instance, spec);
+    instance.paramBindings = bindParamUniforms(instance.program, instance.params, instance.tracks);
+    for (BufferPass& buffer : instance.buffers)
+        buffer.paramBindings = bindParamUniforms(buffer.program, instance.params, instance.tracks);
     return instance;
 }
 
@@ -595,21 +606,19 @@ void renderEffect(EffectInstance& instance, int32_t width, int32_t height,
     }
 
     // Until its start delay a glitch shows its input untouched.
-    if (instance.type == "glitch" && instance.params.type == JsonType::Object) {
-        float startDelay = glitchStartDelay(instance.params);
-        if (startDelay > 0.0f && instance.time < startDelay) {
-            GLuint picture =
-                (input && input->texture != 0) ? input->texture : instance.channels[0].texture;
-            blitTexture(picture, width, height, instance.alpha);
-            return;
-        }
+    if (instance.glitchStartDelay > 0.0f && instance.time < instance.glitchStartDelay) {
+        GLuint picture =
+            (input && input->texture != 0) ? input->texture : instance.channels[0].texture;
+        blitTexture(picture, width, height, instance.alpha);
+        return;
     }
 
     GLuint program = instance.program;
     gl.glUseProgram(program);
     // Later writes win: params override the tuned values, the standard uniforms override both.
     applyTunedUniforms(program, instance.type);
-    setPassUniforms(instance, program, instance.shaderToyMain, width, height);
+    setPassUniforms(instance, program, instance.paramBindings, instance.shaderToyMain, width,
+                    height);
 
     if (instance.channelsBound) {
         bindPlannedPass(instance, kImagePass, program, width, height, input);

@@ -25,6 +25,7 @@
 #include "effects/channel_plan.h"
 #include "effects/composite.h"
 #include "effects/param_tracks.h"
+#include "effects/param_uniforms.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "text/bitmap_text.h"
@@ -48,9 +49,10 @@ struct BufferPass {
     uint32_t programUser = 0;
     RenderTarget targetA;
     RenderTarget targetB;
-    bool flip = true;       // true: target A is written next
-    bool mipmaps = false;   // a channel reads it with mipmap filtering
-    bool shaderToy = false; // written in the shader-toy form (iFrame counts from 0)
+    bool flip = true;            // true: target A is written next
+    bool mipmaps = false;        // a channel reads it with mipmap filtering
+    bool shaderToy = false;      // written in the shader-toy form (iFrame counts from 0)
+    ParamBindings paramBindings; // the entry's params on this pass's uniforms
 };
 
 // One channel of one pass under a channel plan, resolved when the instance is built.
@@ -87,8 +89,11 @@ struct EffectInstance {
     bool hasBuffer = false;     // some buffer pass runs
     bool shaderToyMain = false; // the main pass is written in the shader-toy form
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
-    JsonValue params;
+    JsonValue params;   // read while the instance is built; the frame loop uses what follows
     ParamTracks tracks; // the params members that are tracks, in member order
+    ParamBindings paramBindings;   // the params on the main program's uniforms
+    int32_t alphaTrack = -1;       // the "alpha" number track (index into `tracks`), or -1
+    float glitchStartDelay = 0.0f; // a glitch shows its input untouched until then
     // params.iMouse, which wins over the pointer: a value (mouseValue) or a track (mouseTrack).
     bool mouseGiven = false;
     int32_t mouseTrack = -1; // index into `tracks`; -1 for a plain value

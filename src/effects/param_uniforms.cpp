@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "effects/param_tracks.h"
-#include "gpu/uniform_cache.h"
 #include "gpu/uniforms.h"
 
 namespace velmora {
@@ -75,11 +74,22 @@ ParamUniformWrite arrayWrite(const JsonValue& value) {
     return vectorWrite(static_cast<int32_t>(n), v[0], v[1], v[2], v[3]);
 }
 
-// Reused for the u-prefixed lookup so that the per-frame path does not allocate once it has
-// grown to the longest key.
-std::string& prefixedNameScratch() {
-    static std::string scratch;
-    return scratch;
+void writeUniform(const UniformInfo& uniform, const ParamUniformWrite& write) {
+    const float* v = write.values;
+    switch (write.kind) {
+    case ParamWriteKind::Int:
+        gl.glUniform1i(uniform.location, write.intValue);
+        break;
+    case ParamWriteKind::Float:
+        gl.glUniform1f(uniform.location, v[0]);
+        break;
+    case ParamWriteKind::Vector:
+        // Components a value does not give are already 0 (z) and 1 (w).
+        writeUniformVector(uniform, v[0], v[1], v[2], v[3]);
+        break;
+    case ParamWriteKind::None:
+        break;
+    }
 }
 
 } // namespace
@@ -140,55 +150,51 @@ ParamUniformWrite trackUniformWrite(const ParamTrack& track, const float values[
     return {};
 }
 
-void applyParamUniforms(GLuint program, const JsonValue& params, const ParamTracks& tracks,
-                        float entryTime, float musicTime) {
-    if (params.type != JsonType::Object) return;
+ParamBindings bindParamUniforms(GLuint program, const JsonValue& params,
+                                const ParamTracks& tracks) {
+    ParamBindings bindings;
+    if (params.type != JsonType::Object) return bindings;
     size_t nextTrack = 0;
     for (size_t index = 0; index < params.object.size(); ++index) {
         const JsonMember& member = params.object[index];
         const std::string& key = member.key;
         // Tracks are kept in member order, so one cursor finds each member's track.
-        const ParamTrack* track = nullptr;
+        int32_t track = -1;
         if (nextTrack < tracks.size() && tracks[nextTrack].member == index)
-            track = &tracks[nextTrack++];
+            track = static_cast<int32_t>(nextTrack++);
         if (isExcludedParamKey(key)) continue;
-        if (!track && isParamTrack(member.value)) continue;
-        std::string_view name = key;
-        const UniformInfo* info = uniformInfo(program, name);
+        if (track < 0 && isParamTrack(member.value)) continue;
+        const UniformInfo* info = uniformInfo(program, key);
         if (!info && !key.empty()) {
-            std::string& prefixed = prefixedNameScratch();
-            prefixed.assign(1, 'u');
+            std::string prefixed = "u";
             prefixed += static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
             prefixed.append(key, 1, std::string::npos);
-            name = prefixed;
-            info = uniformInfo(program, name);
+            info = uniformInfo(program, prefixed);
         }
         if (!info) continue;
+        ParamBinding binding;
+        binding.uniform = *info;
+        binding.track = track;
+        if (track < 0) {
+            binding.write = paramUniformWrite(member.value, info->type);
+            if (binding.write.kind == ParamWriteKind::None) continue;
+        }
+        bindings.push_back(binding);
+    }
+    return bindings;
+}
 
-        ParamUniformWrite write;
-        if (track) {
-            float values[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-            evaluateParamTrack(*track, trackTime(*track, entryTime, musicTime), values);
-            write = trackUniformWrite(*track, values, info->type);
-        } else {
-            write = paramUniformWrite(member.value, info->type);
+void applyParamBindings(const ParamBindings& bindings, const ParamTracks& tracks, float entryTime,
+                        float musicTime) {
+    for (const ParamBinding& binding : bindings) {
+        if (binding.track < 0) {
+            writeUniform(binding.uniform, binding.write);
+            continue;
         }
-        const float* v = write.values;
-        switch (write.kind) {
-        case ParamWriteKind::Int:
-            gl.glUniform1i(info->location, write.intValue);
-            break;
-        case ParamWriteKind::Float:
-            gl.glUniform1f(info->location, v[0]);
-            break;
-        case ParamWriteKind::Vector:
-            if (write.count == 2) setUniformVec2(program, name, v[0], v[1]);
-            if (write.count == 3) setUniformVec3(program, name, v[0], v[1], v[2]);
-            if (write.count == 4) setUniformVec4(program, name, v[0], v[1], v[2], v[3]);
-            break;
-        case ParamWriteKind::None:
-            break;
-        }
+        const ParamTrack& track = tracks[static_cast<size_t>(binding.track)];
+        float values[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        evaluateParamTrack(track, trackTime(track, entryTime, musicTime), values);
+        writeUniform(binding.uniform, trackUniformWrite(track, values, binding.uniform.type));
     }
 }
 

@@ -5,6 +5,9 @@
 // to vectors, "#RRGGBB[AA]" strings and {"r","g","b","a"} objects to vec3 or vec4 colours.
 // Keys that name textures, text, fonts or blending are never sent.
 //
+// The matching is done once per program, when an effect is built, into bindings; the frame loop
+// only walks those and reads no JSON.
+//
 // Does not: report anything; unknown names and mismatched types are skipped silently.
 #pragma once
 
@@ -14,6 +17,7 @@
 
 #include "config/json.h"
 #include "gpu/gl_api.h"
+#include "gpu/uniform_cache.h"
 #include "text/color_value.h"
 
 namespace velmora {
@@ -51,11 +55,25 @@ ParamUniformWrite paramUniformWrite(const JsonValue& value, GLenum uniformType);
 ParamUniformWrite trackUniformWrite(const ParamTrack& track, const float values[4],
                                     GLenum uniformType);
 
-// Sends every member of params (an object; anything else sends nothing) to `program`, which must
-// be in use, in document order, so a later duplicate key wins. A member that is a track sends
-// its value at entryTime (or musicTime, for tracks in beats) when `tracks` holds it, and nothing
-// when it was ignored as malformed. Allocates nothing once the scratch names have grown.
-void applyParamUniforms(GLuint program, const JsonValue& params, const ParamTracks& tracks,
-                        float entryTime, float musicTime);
+// One params member matched to one uniform of one program: the fixed write of a plain value, or
+// the track (an index into the entry's tracks) whose value is written each frame.
+struct ParamBinding {
+    UniformInfo uniform;
+    int32_t track = -1;
+    ParamUniformWrite write;
+};
+
+using ParamBindings = std::vector<ParamBinding>;
+
+// The bindings of every member of params (an object; anything else binds nothing) that reaches a
+// uniform of `program`, in document order, so a later duplicate key wins when they are applied.
+// A track member binds its track when `tracks` holds it (member order) and nothing when it was
+// ignored as malformed; a plain value binds only when it writes something into that uniform.
+ParamBindings bindParamUniforms(GLuint program, const JsonValue& params, const ParamTracks& tracks);
+
+// Writes the bindings into the program in use: fixed values as they are, tracks at entryTime (or
+// musicTime, for tracks in beats). Allocates nothing.
+void applyParamBindings(const ParamBindings& bindings, const ParamTracks& tracks, float entryTime,
+                        float musicTime);
 
 } // namespace velmora

@@ -60,7 +60,6 @@ TransitionSources findTransitionSources(const std::string& baseDir) {
 }
 
 int32_t transitionEffectId(const std::string& name) {
-    // Called every mix frame: compared in place rather than through a lowercased copy.
     for (const TransitionName& row : kTransitionNames) {
         const size_t length = std::strlen(row.name);
         if (name.size() != length) continue;
@@ -103,54 +102,75 @@ void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t widt
 
 namespace {
 
-// A number track of the key, else the plain params rule.
-float mixFloat(const JsonValue& params, const MixTracks& mix, const char* key, float fallback) {
-    if (mix.tracks != nullptr) {
-        const ParamTrack* track = findParamTrack(*mix.tracks, key);
-        if (track != nullptr && track->kind == TrackKind::Number) {
-            float value[4] = {fallback, 0.0f, 0.0f, 0.0f};
-            evaluateParamTrack(*track, trackTime(*track, mix.time, mix.musicTime), value);
-            return value[0];
-        }
-    }
-    return paramFloat(params, key, fallback);
-}
+struct MixTuning {
+    const char* uniform;
+    const char* key; // rotationDeg and blockSizePx are read from keys of another name
+    float fallback;
+    bool integer;
+};
 
-int32_t mixInt(const JsonValue& params, const MixTracks& mix, const char* key, int32_t fallback) {
-    if (mix.tracks != nullptr) {
-        const ParamTrack* track = findParamTrack(*mix.tracks, key);
-        if (track != nullptr && track->kind == TrackKind::Number) {
-            float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            evaluateParamTrack(*track, trackTime(*track, mix.time, mix.musicTime), value);
-            // Truncated and saturated as a number written in the params would be.
-            JsonValue number;
-            number.type = JsonType::Number;
-            number.number = value[0];
-            return jsonInt(number, fallback);
-        }
-    }
-    return paramInt(params, key, fallback);
+constexpr MixTuning kMixTunings[kMixTuningCount] = {
+    {"startDelay", "startDelay", 0.0f, false},
+    {"softness", "softness", 0.02f, false},
+    {"bands", "bands", 8.0f, true},
+    {"rotationDeg", "rotation", 0.0f, false},
+    {"blockSizePx", "blockSize", 48.0f, false},
+    {"noiseScale", "noiseScale", 3.0f, false},
+    {"noiseSpeed", "noiseSpeed", 1.0f, false},
+    {"noiseThreshold", "noiseThreshold", 0.5f, false},
+    {"waveAmplitude", "waveAmplitude", 0.1f, false},
+    {"dotFrequency", "dotFrequency", 200.0f, false},
+    {"dotPower", "dotPower", 10.0f, false},
+};
+
+// An integer tuning moved by a track: truncated and saturated as a number written in the params.
+int32_t trackInt(float value) {
+    JsonValue number;
+    number.type = JsonType::Number;
+    number.number = value;
+    return jsonInt(number, 0);
 }
 
 } // namespace
 
-void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
-                           float progress, int32_t width, int32_t height, const MixTracks& mix) {
+MixSettings resolveMixSettings(const std::string& mode, const JsonValue& params,
+                               const ParamTracks* tracks) {
+    MixSettings settings;
+    settings.effectId = transitionEffectId(mode);
+    for (int32_t i = 0; i < kMixTuningCount; ++i) {
+        const MixTuning& tuning = kMixTunings[i];
+        settings.values[i] =
+            tuning.integer ? paramInt(params, tuning.key, static_cast<int32_t>(tuning.fallback))
+                           : paramFloat(params, tuning.key, tuning.fallback);
+        settings.tracks[i] = -1;
+        const ParamTrack* track = tracks ? findParamTrack(*tracks, tuning.key) : nullptr;
+        if (track != nullptr && track->kind == TrackKind::Number)
+            settings.tracks[i] = static_cast<int32_t>(track - tracks->data());
+    }
+    return settings;
+}
+
+void setTransitionUniforms(GLuint program, const MixSettings& settings, float progress,
+                           int32_t width, int32_t height, const MixTracks& mix) {
     const float p = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
     setUniformFloat(program, "progress", p);
-    setUniformFloat(program, "startDelay", mixFloat(params, mix, "startDelay", 0.0f));
-    setUniformInt(program, "effectId", transitionEffectId(mode));
-    setUniformFloat(program, "softness", mixFloat(params, mix, "softness", 0.02f));
-    setUniformInt(program, "bands", mixInt(params, mix, "bands", 8));
-    // These two are read from keys of another name; their own names are not read.
-    setUniformFloat(program, "rotationDeg", mixFloat(params, mix, "rotation", 0.0f));
-    setUniformFloat(program, "blockSizePx", mixFloat(params, mix, "blockSize", 48.0f));
-    setUniformFloat(program, "noiseScale", mixFloat(params, mix, "noiseScale", 3.0f));
-    setUniformFloat(program, "noiseSpeed", mixFloat(params, mix, "noiseSpeed", 1.0f));
-    setUniformFloat(program, "noiseThreshold", mixFloat(params, mix, "noiseThreshold", 0.5f));
-    setUniformFloat(program, "waveAmplitude", mixFloat(params, mix, "waveAmplitude", 0.1f));
-    setUniformFloat(program, "dotFrequency", mixFloat(params, mix, "dotFrequency", 200.0f));
-    setUniformFloat(program, "dotPower", mixFloat(params, mix, "dotPower", 10.0f));
+    setUniformInt(program, "effectId", settings.effectId);
+    for (int32_t i = 0; i < kMixTuningCount; ++i) {
+        const MixTuning& tuning = kMixTunings[i];
+        double value = settings.values[i];
+        const int32_t index = settings.tracks[i];
+        if (index >= 0 && mix.tracks != nullptr &&
+            static_cast<size_t>(index) < mix.tracks->size()) {
+            const ParamTrack& track = (*mix.tracks)[static_cast<size_t>(index)];
+            float moved[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            evaluateParamTrack(track, trackTime(track, mix.time, mix.musicTime), moved);
+            value = tuning.integer ? trackInt(moved[0]) : moved[0];
+        }
+        if (tuning.integer)
+            setUniformInt(program, tuning.uniform, static_cast<int32_t>(value));
+        else
+            setUniformFloat(program, tuning.uniform, static_cast<float>(value));
+    }
     setUniformVec2(program, "screenSize", static_cast<float>(width), static_cast<float>(height));
 }
 

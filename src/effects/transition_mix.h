@@ -6,6 +6,7 @@
 // the progress.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,22 @@ int32_t transitionEffectId(const std::string& name);
 // Every name transitionEffectId knows, "fade" first.
 std::vector<std::string> transitionNames();
 
+// A mix's tuning, resolved once from its mode name and params so that a mix pass reads no JSON:
+// the shader's mode number and, per tuning uniform (startDelay, softness, bands, rotationDeg,
+// blockSizePx, noiseScale, noiseSpeed, noiseThreshold, waveAmplitude, dotFrequency, dotPower),
+// the value of params (or the default) and the number track that moves it, if any.
+constexpr int32_t kMixTuningCount = 11;
+
+struct MixSettings {
+    int32_t effectId = 0;
+    std::array<double, kMixTuningCount> values{};
+    std::array<int32_t, kMixTuningCount> tracks{}; // index into the mix's tracks; -1: fixed
+};
+
+// `tracks` are the params' tracks in member order (null: none).
+MixSettings resolveMixSettings(const std::string& mode, const JsonValue& params,
+                               const ParamTracks* tracks);
+
 // A number of the params object under key, or the default for anything else.
 float paramFloat(const JsonValue& params, const char* key, float fallback);
 int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback);
@@ -49,10 +66,10 @@ int32_t paramInt(const JsonValue& params, const char* key, int32_t fallback);
 void beginMixPass(GLuint program, GLuint textureA, GLuint textureB, int32_t width, int32_t height);
 
 // With the program in use and texA/texB bound to units 0 and 1: sets every mix uniform
-// (progress clamped to [0, 1], the mode, the tuning values from params, the screen size). A
-// tuning value given as a number track is read from it at the tracks' clock.
-void setTransitionUniforms(GLuint program, const std::string& mode, const JsonValue& params,
-                           float progress, int32_t width, int32_t height,
-                           const MixTracks& tracks = MixTracks{});
+// (progress clamped to [0, 1], the mode, the tuning values, the screen size). A tuning value
+// moved by a track is read from `mix.tracks` (the tracks the settings were resolved with) at the
+// tracks' clock.
+void setTransitionUniforms(GLuint program, const MixSettings& settings, float progress,
+                           int32_t width, int32_t height, const MixTracks& mix = MixTracks{});
 
 } // namespace velmora

@@ -7,10 +7,7 @@
 
 namespace velmora {
 
-namespace {
-
-// The vector row of the setter table: each declaration takes the leading components it has.
-bool writeVector(const UniformInfo& info, float x, float y, float z, float w) {
+bool writeUniformVector(const UniformInfo& info, float x, float y, float z, float w) {
     switch (info.type) {
     case GL_FLOAT_VEC2:
         gl.glUniform2f(info.location, x, y);
@@ -25,8 +22,6 @@ bool writeVector(const UniformInfo& info, float x, float y, float z, float w) {
         return false;
     }
 }
-
-} // namespace
 
 bool isIntLikeUniformType(GLenum type) {
     return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_1D || type == GL_SAMPLER_2D;
@@ -70,17 +65,17 @@ bool setUniformInt(GLuint program, std::string_view name, int32_t value) {
 
 bool setUniformVec2(GLuint program, std::string_view name, float x, float y) {
     const UniformInfo* info = uniformInfo(program, name);
-    return info && writeVector(*info, x, y, 0.0f, 1.0f);
+    return info && writeUniformVector(*info, x, y, 0.0f, 1.0f);
 }
 
 bool setUniformVec3(GLuint program, std::string_view name, float x, float y, float z) {
     const UniformInfo* info = uniformInfo(program, name);
-    return info && writeVector(*info, x, y, z, 1.0f);
+    return info && writeUniformVector(*info, x, y, z, 1.0f);
 }
 
 bool setUniformVec4(GLuint program, std::string_view name, float x, float y, float z, float w) {
     const UniformInfo* info = uniformInfo(program, name);
-    return info && writeVector(*info, x, y, z, w);
+    return info && writeUniformVector(*info, x, y, z, w);
 }
 
 bool setSampler(GLuint program, std::string_view name, int32_t unit) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "gpu/gl_api.h"
+#include "gpu/uniform_cache.h"
 
 namespace velmora {
 
@@ -28,6 +29,10 @@ bool isIntLikeUniformType(GLenum type);
 // Nearest integer with halves away from zero; NaN gives 0 and the result saturates at the
 // 32-bit limits, so any float can be sent to an integer uniform.
 int32_t roundToUniformInt(float value);
+
+// The vector row of the table for a uniform already looked up: vec2, vec3 and vec4 take the
+// leading components they have; any other type is left alone (false).
+bool writeUniformVector(const UniformInfo& info, float x, float y, float z, float w);
 
 bool setUniformFloat(GLuint program, std::string_view name, float value);
 bool setUniformInt(GLuint program, std::string_view name, int32_t value);

@@ -94,14 +94,18 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
             outEnd = std::max(outEnd, item->entry.start + item->entry.duration);
     }
     static const TransitionSpec kDefaultFade;
+    static const MixSettings kDefaultMix =
+        resolveMixSettings(kDefaultFade.type, kDefaultFade.params, nullptr);
     const TransitionSpec* spec = &kDefaultFade;
+    const MixSettings* settings = &kDefaultMix;
     MixTracks mix{nullptr, t - in.start, showInputs().musicTime};
     if (state.transitionSpecs != nullptr) {
         auto found = state.transitionSpecs->find(out.name);
-        if (found != state.transitionSpecs->end()) {
+        auto resolved = state.transitions->mixes.find(out.name);
+        if (found != state.transitionSpecs->end() && resolved != state.transitions->mixes.end()) {
             spec = &found->second;
-            auto tracks = state.transitions->tracks.find(out.name);
-            if (tracks != state.transitions->tracks.end()) mix.tracks = &tracks->second;
+            settings = &resolved->second.settings;
+            mix.tracks = &resolved->second.tracks;
         }
     }
     const float progress = transitionProgress(t, in.start, outEnd, spec->duration);
@@ -112,7 +116,7 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
     TransitionRenderer& renderer = *state.transitions;
     drawEntriesToTarget(renderer.first, state.outgoing, state.overlays, t, dt, width, height);
     drawEntriesToTarget(renderer.second, state.incoming, state.overlays, t, dt, width, height);
-    drawTransition(renderer, *spec, progress, width, height, mix);
+    drawTransition(renderer, *settings, progress, width, height, mix);
     noteDrawn(state, state.outgoing, t);
     noteDrawn(state, state.incoming, t);
 }

@@ -31,23 +31,25 @@ bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& bas
     return true;
 }
 
-void readTransitionTracks(TransitionRenderer& renderer, const PlayerConfig& config) {
-    renderer.tracks.clear();
+void readTransitionMixes(TransitionRenderer& renderer, const PlayerConfig& config) {
+    renderer.mixes.clear();
     const BeatGrid beats{config.bpm, config.beatOffset};
     for (const auto& [scene, spec] : config.transitions) {
-        ParamTracks tracks = readParamTracks(spec.params, beats);
-        if (!tracks.empty()) renderer.tracks.emplace(scene, std::move(tracks));
+        TransitionMix mix;
+        mix.tracks = readParamTracks(spec.params, beats);
+        mix.settings = resolveMixSettings(spec.type, spec.params, &mix.tracks);
+        renderer.mixes.emplace(scene, std::move(mix));
     }
 }
 
-void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
+void drawTransition(TransitionRenderer& renderer, const MixSettings& settings, float progress,
                     int32_t width, int32_t height, const MixTracks& mix) {
     if (renderer.program == 0 || renderer.first.texture == 0 || renderer.second.texture == 0)
         return;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     claimProgram(renderer.program, renderer.programUser);
     beginMixPass(renderer.program, renderer.first.texture, renderer.second.texture, width, height);
-    setTransitionUniforms(renderer.program, spec.type, spec.params, progress, width, height, mix);
+    setTransitionUniforms(renderer.program, settings, progress, width, height, mix);
     drawFullscreenQuad();
 }
 

@@ -17,25 +17,31 @@
 
 namespace velmora {
 
+// A configured transition's moving params and its tuning resolved with them.
+struct TransitionMix {
+    ParamTracks tracks;
+    MixSettings settings;
+};
+
 struct TransitionRenderer {
     GLuint program = 0; // 0: not ready; shared with the blend composites' mixes
     uint32_t programUser = 0;
     RenderTarget first;  // the outgoing scene
     RenderTarget second; // the incoming scene
-    // The moving params of each configured transition, by outgoing scene name.
-    std::unordered_map<std::string, ParamTracks> tracks;
+    // Each configured transition's tracks and tuning, by outgoing scene name.
+    std::unordered_map<std::string, TransitionMix> mixes;
 };
 
 // Finds, compiles and links the transition shader; prints one "[TRANS]" line. True when ready.
 bool initTransitionRenderer(TransitionRenderer& renderer, const std::string& baseDir);
 
-// Reads the params tracks of every configured transition, printing a line for each malformed
-// one. Call once, after the configuration is loaded.
-void readTransitionTracks(TransitionRenderer& renderer, const PlayerConfig& config);
+// Resolves the params (tracks and tuning) of every configured transition, printing a line for
+// each malformed track. Call once, after the configuration is loaded.
+void readTransitionMixes(TransitionRenderer& renderer, const PlayerConfig& config);
 
-// Mixes the two targets into the default framebuffer at width x height, the params' tracks read
-// at `mix`. Draws nothing unless the program and both target textures exist.
-void drawTransition(TransitionRenderer& renderer, const TransitionSpec& spec, float progress,
+// Mixes the two targets into the default framebuffer at width x height with `settings`, their
+// tracks read at `mix`. Draws nothing unless the program and both target textures exist.
+void drawTransition(TransitionRenderer& renderer, const MixSettings& settings, float progress,
                     int32_t width, int32_t height, const MixTracks& mix = MixTracks{});
 
 void releaseTransitionRenderer(TransitionRenderer& renderer);

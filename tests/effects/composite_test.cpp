@@ -394,7 +394,7 @@ TEST_F(CompositeRenderTest, BlendMixesItsTwoChildrenWithItsOwnTimingAndParams) {
     ASSERT_EQ(blend.composite.children.size(), 2u);
     EXPECT_EQ(blend.composite.children[0].id, "c_source");
     EXPECT_EQ(blend.composite.children[1].id, "c_target");
-    EXPECT_EQ(blend.composite.mix.mode, "Wipe");
+    EXPECT_EQ(blend.composite.mix.effectId, transitionEffectId("wipe"));
 
     blend.time = 2.5f;
     blend.frame = 20;

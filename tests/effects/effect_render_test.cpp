@@ -128,6 +128,9 @@ TEST_F(EffectRenderTest, ParamsReachUniformsByKindAndName) {
     })");
     EffectInstance& instance = build(spec);
     ASSERT_NE(instance.program, 0u);
+    // The params were resolved into uniform writes when the instance was built: drawing does not
+    // read them again.
+    instance.params = parseJson(R"({"uTint": "#000000", "speed": 0})");
     draw(instance);
     expectProbes({
         {strip(0, 8), 60, {255, 128, 0, 255}},  // hex string on a vec4

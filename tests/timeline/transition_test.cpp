@@ -89,10 +89,8 @@ class TransitionRender : public test::GlTest {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     test::Rgba drawAt(const char* mode, float progress, const char* json = "{}") {
-        TransitionSpec spec;
-        spec.type = mode;
-        spec.params = parseJson(json);
-        drawTransition(renderer, spec, progress, test::kGlTestWidth, test::kGlTestHeight);
+        drawTransition(renderer, resolveMixSettings(mode, parseJson(json), nullptr), progress,
+                       test::kGlTestWidth, test::kGlTestHeight);
         return test::readPixel(37, 53);
     }
     TransitionRenderer renderer;
@@ -127,8 +125,9 @@ TEST_F(TransitionRender, StartDelayTrackIsReadOnTheTransitionsClock) {
     spec.type = "fade";
     spec.params = parseJson(R"({"startDelay": {"keys": [[0, 0], [2, 1]]}})");
     config.transitions["intro"] = spec;
-    readTransitionTracks(renderer, config);
-    ASSERT_EQ(renderer.tracks.count("intro"), 1u);
+    readTransitionMixes(renderer, config);
+    ASSERT_EQ(renderer.mixes.count("intro"), 1u);
+    const TransitionMix& intro = renderer.mixes["intro"];
     struct Case {
         float time;
         test::Rgba expected;
@@ -141,8 +140,8 @@ TEST_F(TransitionRender, StartDelayTrackIsReadOnTheTransitionsClock) {
                           {5.0f, {255, 0, 0, 255}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
-        drawTransition(renderer, spec, 0.75f, test::kGlTestWidth, test::kGlTestHeight,
-                       MixTracks{&renderer.tracks["intro"], c.time, 0.0f});
+        drawTransition(renderer, intro.settings, 0.75f, test::kGlTestWidth, test::kGlTestHeight,
+                       MixTracks{&intro.tracks, c.time, 0.0f});
         EXPECT_TRUE(test::near(test::readPixel(37, 53), c.expected, 3));
     }
 }
@@ -174,9 +173,8 @@ TEST_F(TransitionRender, ModesLookDifferentMidway) {
                            "pixellated",   "radialwipe", "dots"};
     std::vector<std::vector<uint8_t>> pictures;
     for (const char* mode : modes) {
-        TransitionSpec spec;
-        spec.type = mode;
-        drawTransition(renderer, spec, 0.5f, test::kGlTestWidth, test::kGlTestHeight);
+        drawTransition(renderer, resolveMixSettings(mode, JsonValue(), nullptr), 0.5f,
+                       test::kGlTestWidth, test::kGlTestHeight);
         std::vector<uint8_t> pixels(test::kGlTestWidth * test::kGlTestHeight * 4);
         glReadPixels(0, 0, test::kGlTestWidth, test::kGlTestHeight, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
