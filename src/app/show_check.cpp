@@ -12,6 +12,7 @@
 #include "config/player_config.h"
 #include "config/strict_json.h"
 #include "effects/catalogue.h"
+#include "effects/channel_plan.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
 #include "effects/shadertoy_source.h"
@@ -81,6 +82,16 @@ struct Check {
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
 
+// The kinds that bind channels by plan: plain shader effects, not the image layer or the text
+// kinds, which keep their own pictures.
+bool bindsChannels(const std::string& type) {
+    static const char* const ownPictures[] = {"image",      "bitmaptext", "kinetictext",
+                                              "lowerthird", "creditroll", "shapetext"};
+    for (const char* kind : ownPictures)
+        if (type == kind) return false;
+    return true;
+}
+
 std::string lowered(const std::string& text) {
     std::string out = text;
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -140,15 +151,53 @@ void reportPass(Check& c, const ProgramBuild& pass, const std::string& fragmentS
                  "the program does not link: " + pass.linkLog.substr(0, pass.linkLog.find('\n')));
 }
 
-void checkPicture(Check& c, const std::string& path, JsonPos at, const char* what) {
+// A picture named at `at` of `file` (config.json as shown, or another file of the show).
+void checkPictureIn(Check& c, const std::string& file, const std::string& path, JsonPos at,
+                    const char* what) {
     const std::string onDisk = resolvePathCase(path);
     if (!fileExists(onDisk)) {
-        c.inConfig(at, Severity::Error, std::string(what) + " not found: " + c.shown(path));
+        c.report(file, at, Severity::Error, std::string(what) + " not found: " + c.shown(path));
         return;
     }
     if (decodeImageFile(onDisk).pixels.empty())
-        c.inConfig(at, Severity::Error,
-                   std::string(what) + " cannot be decoded: " + c.shown(onDisk));
+        c.report(file, at, Severity::Error,
+                 std::string(what) + " cannot be decoded: " + c.shown(onDisk));
+}
+
+void checkPicture(Check& c, const std::string& path, JsonPos at, const char* what) {
+    checkPictureIn(c, c.configShown, path, at, what);
+}
+
+// A channel binding as the player reads it: what it would leave out is an error at its place in
+// `file`, and so is a picture it names that is missing or broken.
+void checkChannelObject(Check& c, const std::string& file, const JsonValue& object,
+                        const JsonPositions& where, const std::string& baseDir) {
+    ChannelPlan plan;
+    std::vector<ChannelProblem> problems;
+    applyChannelObject(object, &where, baseDir, plan, problems);
+    for (const ChannelProblem& problem : problems)
+        c.report(file, problem.at, Severity::Error, problem.text + "; it is left out");
+    for (const PassChannels& pass : plan.passes) {
+        for (const ChannelChoice& choice : pass) {
+            if (choice.source == ChannelSource::Picture)
+                checkPictureIn(c, file, choice.path, choice.sourceAt, "picture");
+        }
+    }
+}
+
+// channels.json beside the effect's fragment shader, and the entry's params.channels.
+void checkChannels(Check& c, const EffectSpec& spec, Node params) {
+    if (!spec.channelsPath.empty()) {
+        const std::string shown = c.shown(spec.channelsPath);
+        const StrictJson doc = parseStrictJson(readResourceText(spec.channelsPath));
+        if (!doc.ok)
+            c.report(shown, doc.errorAt, Severity::Error, doc.error);
+        else
+            checkChannelObject(c, shown, doc.root, doc.positions, spec.baseDir);
+    }
+    const Node overrides = memberOf(params, "channels");
+    if (overrides.value != nullptr)
+        checkChannelObject(c, c.configShown, *overrides.value, *overrides.where, spec.baseDir);
 }
 
 void checkColorFont(Check& c, const std::string& fontPath, JsonPos at) {
@@ -264,16 +313,17 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     std::vector<std::string> uniforms = activeUniformNames(main.program);
     bool usable = main.program != 0;
     releaseProgram(main.program);
-    if (!spec.bufferAPath.empty()) {
-        const std::string buffer = readResourceText(spec.bufferAPath);
-        if (!buffer.empty()) {
-            // The vertex shader is the main pass's, reported there.
-            ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
-            reportPass(c, pass, c.shown(spec.bufferAPath), commonShown);
-            const std::vector<std::string> more = activeUniformNames(pass.program);
-            uniforms.insert(uniforms.end(), more.begin(), more.end());
-            releaseProgram(pass.program);
-        }
+    const std::string* const bufferPaths[] = {&spec.bufferAPath, &spec.laterBufferPaths[0],
+                                              &spec.laterBufferPaths[1], &spec.laterBufferPaths[2]};
+    for (const std::string* path : bufferPaths) {
+        const std::string buffer = path->empty() ? std::string() : readResourceText(*path);
+        if (buffer.empty()) continue;
+        // The vertex shader is the main pass's, reported there.
+        ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
+        reportPass(c, pass, c.shown(*path), commonShown);
+        const std::vector<std::string> more = activeUniformNames(pass.program);
+        uniforms.insert(uniforms.end(), more.begin(), more.end());
+        releaseProgram(pass.program);
     }
     if (usable) checkParamUniforms(c, type, memberOf(node, "params"), uniforms, fragmentShown);
 }
@@ -400,6 +450,7 @@ void checkEffect(Check& c, const EffectSpec& spec, Node node, int depth) {
         return;
     }
     if (type != "image") checkShaders(c, spec, type, node, typeAt);
+    if (bindsChannels(type)) checkChannels(c, spec, params);
     for (size_t i = 0; i < spec.channels.size(); ++i) {
         if (!spec.channels[i].empty())
             if (spec.channels[i] != kMusicChannelName)

@@ -1,5 +1,8 @@
 #include "effects/channel_plan.h"
 
+#include <iterator>
+
+#include "config/channel_keys.h"
 #include "resources/locator.h"
 
 namespace velmora {
@@ -8,16 +11,43 @@ namespace velmora {
 
 namespace {
 
-const char* const kPassNames[kPassCount] = {"BufferA", "BufferB", "BufferC", "BufferD", "Image"};
-const char* const kChannelNames[4] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
-const char* const kBufferSources[kBufferPassCount] = {"#bufferA", "#bufferB", "#bufferC",
-                                                      "#bufferD"};
+static_assert(std::size(kChannelPassKeys) == kPassCount);
+static_assert(std::size(kChannelBufferSources) == kBufferPassCount);
+static_assert(std::size(kChannelFilterNames) == static_cast<size_t>(ChannelFilter::Mipmap) + 1);
+static_assert(std::size(kChannelWrapNames) == static_cast<size_t>(ChannelWrap::Repeat) + 1);
 
 int32_t channelIndex(const std::string& name) {
     for (int32_t i = 0; i < 4; ++i) {
-        if (name == kChannelNames[i]) return i;
+        if (name == kChannelKeys[i]) return i;
     }
     return -1;
+}
+
+// Positions of a JSON value, or of nothing when the reader was given none.
+struct Place {
+    const JsonPositions* where = nullptr;
+
+    JsonPos at() const { return where ? where->at : JsonPos{}; }
+    JsonPos keyAt(size_t member) const {
+        return where && member < where->keyAt.size() ? where->keyAt[member] : at();
+    }
+    Place item(size_t member) const {
+        return Place{where && member < where->items.size() ? &where->items[member] : nullptr};
+    }
+};
+
+// A value of a channel object by key, with its place; null value (and the object's place) when
+// absent.
+struct Field {
+    const JsonValue* value;
+    Place place;
+};
+
+Field fieldOf(const JsonValue& object, Place place, const char* key) {
+    for (size_t i = 0; i < object.object.size(); ++i) {
+        if (object.object[i].key == key) return Field{&object.object[i].value, place.item(i)};
+    }
+    return Field{&jsonNull(), place};
 }
 
 std::string quoted(const std::string& text) {
@@ -25,8 +55,10 @@ std::string quoted(const std::string& text) {
 }
 
 // The source part of a choice; false (choice untouched) when the text names nothing known.
-bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoice& choice,
+bool readSource(Field field, const std::string& baseDir, ChannelChoice& choice,
                 std::string& problem) {
+    const JsonValue& value = *field.value;
+    choice.sourceAt = field.place.at();
     if (value.type == JsonType::Null) {
         choice.source = ChannelSource::Empty;
         return true;
@@ -38,14 +70,15 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
     const std::string& text = value.string;
     if (text[0] == '#') {
         for (int32_t i = 0; i < kBufferPassCount; ++i) {
-            if (text == kBufferSources[i]) {
+            if (text == kChannelBufferSources[i]) {
                 choice.source = ChannelSource::Buffer;
                 choice.buffer = i;
                 return true;
             }
         }
-        if (text == "#music" || text == "#keyboard") {
-            choice.source = text == "#music" ? ChannelSource::Music : ChannelSource::Keyboard;
+        if (text == kChannelMusicSource || text == kChannelKeyboardSource) {
+            choice.source =
+                text == kChannelMusicSource ? ChannelSource::Music : ChannelSource::Keyboard;
             return true;
         }
         problem = "unknown source " + quoted(text);
@@ -57,62 +90,63 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
     return true;
 }
 
-bool readFilter(const JsonValue& value, ChannelChoice& choice, std::string& problem) {
-    if (value.type == JsonType::Null) return true;
+// One of `names` (absent: the first), as its index; -1 with `problem` set otherwise.
+template <size_t N>
+int32_t readName(const JsonValue& value, const char* const (&names)[N], const char* what,
+                 std::string& problem) {
+    if (value.type == JsonType::Null) return 0;
     const std::string text = value.type == JsonType::String ? value.string : std::string();
-    if (text == "linear") {
-        choice.filter = ChannelFilter::Linear;
-    } else if (text == "nearest") {
-        choice.filter = ChannelFilter::Nearest;
-    } else if (text == "mipmap") {
-        choice.filter = ChannelFilter::Mipmap;
-    } else {
-        problem = "unknown filter " + quoted(text);
-        return false;
+    for (size_t i = 0; i < N; ++i) {
+        if (text == names[i]) return static_cast<int32_t>(i);
     }
-    return true;
+    problem = std::string("unknown ") + what + " " + quoted(text);
+    return -1;
 }
 
-bool readWrap(const JsonValue& value, ChannelChoice& choice, std::string& problem) {
-    if (value.type == JsonType::Null) return true;
-    const std::string text = value.type == JsonType::String ? value.string : std::string();
-    if (text == "clamp") {
-        choice.wrap = ChannelWrap::Clamp;
-    } else if (text == "repeat") {
-        choice.wrap = ChannelWrap::Repeat;
-    } else {
-        problem = "unknown wrap " + quoted(text);
-        return false;
-    }
-    return true;
-}
-
-// One channel value: a source string, null, or an object with its sampler settings.
-bool readChoice(const JsonValue& value, const std::string& baseDir, ChannelChoice& out,
-                std::string& problem) {
+// One channel value: a source string, null, or an object with its sampler settings. On failure
+// `at` is where the value that failed is written.
+bool readChoice(const JsonValue& value, Place place, const std::string& baseDir, ChannelChoice& out,
+                std::string& problem, JsonPos& at) {
     ChannelChoice choice;
+    at = place.at();
     if (value.type != JsonType::Object) {
-        if (!readSource(value, baseDir, choice, problem)) return false;
+        if (!readSource(Field{&value, place}, baseDir, choice, problem)) return false;
         out = choice;
         return true;
     }
-    for (const JsonMember& member : value.object) {
-        if (member.key != "source" && member.key != "filter" && member.key != "wrap" &&
-            member.key != "vflip") {
-            problem = "unknown key " + quoted(member.key);
+    for (size_t i = 0; i < value.object.size(); ++i) {
+        const std::string& key = value.object[i].key;
+        bool known = false;
+        for (const ConfigKey& allowed : kChannelChoiceKeys) known = known || key == allowed.name;
+        if (!known) {
+            problem = "unknown key " + quoted(key);
+            at = place.keyAt(i);
             return false;
         }
     }
-    if (!readSource(jsonGet(value, "source"), baseDir, choice, problem) ||
-        !readFilter(jsonGet(value, "filter"), choice, problem) ||
-        !readWrap(jsonGet(value, "wrap"), choice, problem))
-        return false;
-    const JsonValue& vflip = jsonGet(value, "vflip");
-    if (vflip.type != JsonType::Null && vflip.type != JsonType::Bool) {
-        problem = "vflip is not true or false";
+    const Field source = fieldOf(value, place, "source");
+    const Field filter = fieldOf(value, place, "filter");
+    const Field wrap = fieldOf(value, place, "wrap");
+    const Field vflip = fieldOf(value, place, "vflip");
+    if (!readSource(source, baseDir, choice, problem)) {
+        at = source.place.at();
         return false;
     }
-    choice.vflip = jsonBool(vflip, true);
+    const int32_t filterIndex = readName(*filter.value, kChannelFilterNames, "filter", problem);
+    const int32_t wrapIndex =
+        filterIndex < 0 ? 0 : readName(*wrap.value, kChannelWrapNames, "wrap", problem);
+    if (filterIndex < 0 || wrapIndex < 0) {
+        at = (filterIndex < 0 ? filter : wrap).place.at();
+        return false;
+    }
+    if (vflip.value->type != JsonType::Null && vflip.value->type != JsonType::Bool) {
+        problem = "vflip is not true or false";
+        at = vflip.place.at();
+        return false;
+    }
+    choice.filter = static_cast<ChannelFilter>(filterIndex);
+    choice.wrap = static_cast<ChannelWrap>(wrapIndex);
+    choice.vflip = jsonBool(*vflip.value, true);
     out = choice;
     return true;
 }
@@ -123,41 +157,49 @@ bool readChoice(const JsonValue& value, const std::string& baseDir, ChannelChoic
 
 int32_t channelPassIndex(std::string_view name) {
     for (int32_t i = 0; i < kPassCount; ++i) {
-        if (name == kPassNames[i]) return i;
+        if (name == kChannelPassKeys[i]) return i;
     }
     return -1;
 }
 
 const char* channelPassName(int32_t pass) {
-    return pass >= 0 && pass < kPassCount ? kPassNames[pass] : "";
+    return pass >= 0 && pass < kPassCount ? kChannelPassKeys[pass] : "";
 }
 
-void applyChannelObject(const JsonValue& object, const std::string& baseDir, ChannelPlan& plan,
-                        std::vector<std::string>& problems) {
+void applyChannelObject(const JsonValue& object, const JsonPositions* where,
+                        const std::string& baseDir, ChannelPlan& plan,
+                        std::vector<ChannelProblem>& problems) {
+    const Place root{where};
     if (object.type != JsonType::Object) {
-        problems.push_back("not a JSON object");
+        problems.push_back({"not a JSON object", root.at()});
         return;
     }
     plan.bound = true;
-    for (const JsonMember& pass : object.object) {
+    for (size_t i = 0; i < object.object.size(); ++i) {
+        const JsonMember& pass = object.object[i];
+        const Place passPlace = root.item(i);
         const int32_t p = channelPassIndex(pass.key);
         if (p < 0) {
-            problems.push_back("unknown pass " + quoted(pass.key));
+            problems.push_back({"unknown pass " + quoted(pass.key), root.keyAt(i)});
             continue;
         }
         if (pass.value.type != JsonType::Object) {
-            problems.push_back(pass.key + " is not an object");
+            problems.push_back({pass.key + " is not an object", passPlace.at()});
             continue;
         }
-        for (const JsonMember& channel : pass.value.object) {
+        for (size_t j = 0; j < pass.value.object.size(); ++j) {
+            const JsonMember& channel = pass.value.object[j];
             const int32_t c = channelIndex(channel.key);
             if (c < 0) {
-                problems.push_back(pass.key + ": unknown channel " + quoted(channel.key));
+                problems.push_back(
+                    {pass.key + ": unknown channel " + quoted(channel.key), passPlace.keyAt(j)});
                 continue;
             }
             std::string problem;
-            if (!readChoice(channel.value, baseDir, plan.passes[p][c], problem))
-                problems.push_back(pass.key + "." + channel.key + ": " + problem);
+            JsonPos at;
+            if (!readChoice(channel.value, passPlace.item(j), baseDir, plan.passes[p][c], problem,
+                            at))
+                problems.push_back({pass.key + "." + channel.key + ": " + problem, at});
         }
     }
 }

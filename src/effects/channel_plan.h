@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/json.h"
+#include "config/strict_json.h"
 
 namespace velmora {
 
@@ -32,6 +33,7 @@ struct ChannelChoice {
     ChannelFilter filter = ChannelFilter::Linear;
     ChannelWrap wrap = ChannelWrap::Clamp;
     bool vflip = true; // pictures: bottom row of the file at v = 0, as shader-toy loads them
+    JsonPos sourceAt;  // where the source was written, when the reader was given positions
 };
 
 using PassChannels = std::array<ChannelChoice, 4>;
@@ -46,14 +48,23 @@ int32_t channelPassIndex(std::string_view name);
 // The name of a pass index (0..kImagePass); "" outside that range.
 const char* channelPassName(int32_t pass);
 
+// Something of a channels object the reader left out, and where it is written (line 1, column 1
+// when the reader was given no positions).
+struct ChannelProblem {
+    std::string text;
+    JsonPos at;
+};
+
 // Applies one channels object ({ "Image": { "iChannel0": ... }, "BufferA": ... }) over `plan`:
 // each channel it names replaces that channel's choice, and the plan becomes bound. A value is a
 // source string or { "source", "filter", "wrap", "vflip" }; sources are "#bufferA".."#bufferD",
 // "#keyboard", "#music", a picture path (relative to baseDir, '/' or '\\') or null. Whatever is
-// not understood is left out (the channel stays as it was) and described in `problems`, one line
-// each, naming the pass and channel: "unknown pass \"X\"", "Image.iChannel0: unknown filter
-// \"soft\"" and the like. A value that is not an object changes nothing and is one problem.
-void applyChannelObject(const JsonValue& object, const std::string& baseDir, ChannelPlan& plan,
-                        std::vector<std::string>& problems);
+// not understood is left out (the channel stays as it was) and described in `problems`, one each,
+// naming the pass and channel: "unknown pass \"X\"", "Image.iChannel0: unknown filter
+// \"soft\"" and the like, placed by `where` (the object's positions; may be null). A value that
+// is not an object changes nothing and is one problem.
+void applyChannelObject(const JsonValue& object, const JsonPositions* where,
+                        const std::string& baseDir, ChannelPlan& plan,
+                        std::vector<ChannelProblem>& problems);
 
 } // namespace velmora

@@ -110,7 +110,7 @@ void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
 // and leaves its channel as it was.
 ChannelPlan readChannelPlan(const EffectSpec& spec) {
     ChannelPlan plan;
-    std::vector<std::string> problems;
+    std::vector<ChannelProblem> problems;
     if (!spec.channelsPath.empty()) {
         JsonReadEnd end;
         const JsonValue document = parseJson(readResourceText(spec.channelsPath), end);
@@ -118,18 +118,19 @@ ChannelPlan readChannelPlan(const EffectSpec& spec) {
             printf("    [WARN] %s: not valid JSON at line %d, column %d; file ignored\n",
                    spec.channelsPath.c_str(), end.line, end.column);
         } else {
-            applyChannelObject(document, spec.baseDir, plan, problems);
-            for (const std::string& problem : problems)
-                printf("    [WARN] %s: %s; left out\n", spec.channelsPath.c_str(), problem.c_str());
+            applyChannelObject(document, nullptr, spec.baseDir, plan, problems);
+            for (const ChannelProblem& problem : problems)
+                printf("    [WARN] %s: %s; left out\n", spec.channelsPath.c_str(),
+                       problem.text.c_str());
         }
     }
     const JsonValue& overrides = jsonGet(spec.params, "channels");
     if (overrides.type != JsonType::Null) {
         problems.clear();
-        applyChannelObject(overrides, spec.baseDir, plan, problems);
-        for (const std::string& problem : problems)
+        applyChannelObject(overrides, nullptr, spec.baseDir, plan, problems);
+        for (const ChannelProblem& problem : problems)
             printf("    [WARN] %s: params.channels: %s; left out\n", spec.id.c_str(),
-                   problem.c_str());
+                   problem.text.c_str());
     }
     return plan;
 }

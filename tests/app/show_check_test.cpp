@@ -119,6 +119,33 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
           "config.json:3:47: error: no supported path in logo.svg (the d of a path element, with "
           "M L H V C S Q T Z)"},
          "2 errors, 0 warnings"},
+        {"a channel binding: each mistake of channels.json and params.channels at its place, "
+         "missing pictures, and BufferB to BufferD compiled like BufferA",
+         {{"config.json", R"({"entries": [{"type": "probe", "params": {"channels":
+  {"Image": {"iChannel1": {"source": "#bufferA", "wrap": "mirror"}, "iChannel2": "gone.png"}}}}]})"},
+          {"assets/shaders/probe/channels.json", R"({
+  "Sound": {},
+  "BufferA": {"iChannel0": "#bufferA", "iChannel5": "#bufferB"},
+  "Image": {"iChannel0": {"source": "#bufferE"}, "iChannel3": {"source": "noise.png",
+            "filter": "soft"}, "iChannel1": "missing.png"}
+})"},
+          {"assets/shaders/probe/BufferA.frag", kProbe},
+          {"assets/shaders/probe/BufferC.frag",
+           "void mainImage(out vec4 c, in vec2 p) { c = vec4(y); }\n"}},
+         {"assets/shaders/probe/BufferC.frag:1:C: error: `y' undeclared",
+          "assets/shaders/probe/BufferC.frag:1:C: error: cannot construct `vec4' from a "
+          "non-numeric data type",
+          "assets/shaders/probe/channels.json:2:3: error: unknown pass \"Sound\"; it is left out",
+          "assets/shaders/probe/channels.json:3:40: error: BufferA: unknown channel "
+          "\"iChannel5\"; it is left out",
+          "assets/shaders/probe/channels.json:4:37: error: Image.iChannel0: unknown source "
+          "\"#bufferE\"; it is left out",
+          "assets/shaders/probe/channels.json:5:23: error: Image.iChannel3: unknown filter "
+          "\"soft\"; it is left out",
+          "assets/shaders/probe/channels.json:5:45: error: picture not found: missing.png",
+          "config.json:2:58: error: Image.iChannel1: unknown wrap \"mirror\"; it is left out",
+          "config.json:2:82: error: picture not found: gone.png"},
+         "9 errors, 0 warnings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@ every config.json example of the README validate against it.
 
 Usage: schema_test.py SCHEMAGEN SOURCE_DIR
 """
+import glob
 import json
 import subprocess
 import sys
@@ -108,6 +109,43 @@ class ConfigSchema(unittest.TestCase):
         # A shader effect's params feed its uniforms: any name goes.
         self.assertEqual(self.errors({"entries": [{"type": "plasma", "params": {"uAnything": 1}}]}),
                          [])
+
+    def test_channel_bindings(self):
+        channels = dict(self.schema, **{"$ref": "#/$defs/channels"})
+        for key in ("properties", "additionalProperties", "type"):
+            channels.pop(key)
+        # Every channels.json of the repository but the one that is broken on purpose.
+        files = glob.glob(SOURCE_DIR + "/**/channels.json", recursive=True)
+        files = [f for f in files if "/build/" not in f and "brokenplan" not in f]
+        self.assertGreaterEqual(len(files), 3)
+        for path in files:
+            with self.subTest(file=path), open(path, encoding="utf-8") as f:
+                self.assertEqual(self.errors(json.load(f), channels), [])
+        good = {"BufferA": {"iChannel0": "#bufferA",
+                            "iChannel1": {"source": "assets/noise.png", "filter": "nearest",
+                                          "wrap": "repeat", "vflip": False}},
+                "Image": {"iChannel0": "#bufferA", "iChannel1": "#keyboard", "iChannel2": None,
+                          "iChannel3": {"source": "#music", "filter": "mipmap"}}}
+        self.assertEqual(self.errors(good, channels), [])
+        self.assertEqual(self.errors({"entries": [{"type": "plasma",
+                                                   "params": {"channels": good}}]}), [])
+        mistakes = [
+            {"Sound": {}},
+            {"Image": "#bufferA"},
+            {"Image": {"iChannel4": "#bufferA"}},
+            {"Image": {"iChannel0": "#bufferE"}},
+            {"Image": {"iChannel0": 3}},
+            {"Image": {"iChannel0": {"source": "#bufferA", "filter": "soft"}}},
+            {"Image": {"iChannel0": {"source": "#bufferA", "wrap": "mirror"}}},
+            {"Image": {"iChannel0": {"source": "#bufferA", "vflip": "yes"}}},
+            {"Image": {"iChannel0": {"source": "#bufferA", "type": "buffer"}}},
+        ]
+        for mistake in mistakes:
+            with self.subTest(mistake=mistake):
+                self.assertNotEqual(self.errors(mistake, channels), [])
+                self.assertNotEqual(self.errors({"entries": [{"type": "plasma",
+                                                              "params": {"channels": mistake}}]}),
+                                    [])
 
 
 if __name__ == "__main__":

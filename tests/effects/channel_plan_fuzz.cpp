@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     velmora::ChannelPlan plan;
-    std::vector<std::string> problems;
-    velmora::applyChannelObject(velmora::parseJson(text), "show", plan, problems);
+    std::vector<velmora::ChannelProblem> problems;
+    velmora::applyChannelObject(velmora::parseJson(text), nullptr, "show", plan, problems);
     for (const velmora::PassChannels& pass : plan.passes) {
         for (const velmora::ChannelChoice& choice : pass) {
             if (choice.buffer < 0 || choice.buffer >= velmora::kBufferPassCount) std::abort();

@@ -58,11 +58,11 @@ TEST(ChannelPlanTest, ReadsSourcesAndSamplers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ChannelPlan plan;
-        std::vector<std::string> problems;
+        std::vector<ChannelProblem> problems;
         const JsonValue object =
             parseJson(std::string(R"({"BufferC": {"iChannel2": )") + c.value + "}}");
-        applyChannelObject(object, "show", plan, problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
+        applyChannelObject(object, nullptr, "show", plan, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front().text;
         EXPECT_TRUE(plan.bound);
         const ChannelChoice& choice = plan.passes[2][2];
         EXPECT_EQ(choice.source, c.source);
@@ -78,56 +78,67 @@ TEST(ChannelPlanTest, ReadsSourcesAndSamplers) {
     }
 }
 
-TEST(ChannelPlanTest, ReportsWhatItCannotReadAndKeepsTheRest) {
+TEST(ChannelPlanTest, ReportsWhatItCannotReadWhereItIsWrittenAndKeepsTheRest) {
     struct Case {
         const char* object;
         const char* problem;
+        const char* at; // the problem's column is where this text first begins
     };
     const Case cases[] = {
-        {R"({"Sound": {}})", R"(unknown pass "Sound")"},
-        {R"({"Image": "#bufferA"})", "Image is not an object"},
-        {R"({"Image": {"iChannel4": "#bufferA"}})", R"(Image: unknown channel "iChannel4")"},
-        {R"({"Image": {"iChannel0": "#bufferE"}})",
-         R"(Image.iChannel0: unknown source "#bufferE")"},
-        {R"({"Image": {"iChannel0": 3}})", "Image.iChannel0: source is not a string"},
-        {R"({"Image": {"iChannel0": ""}})", "Image.iChannel0: source is not a string"},
+        {R"({"Sound": {}})", R"(unknown pass "Sound")", R"("Sound")"},
+        {R"({"Image": "#bufferA"})", "Image is not an object", R"("#bufferA")"},
+        {R"({"Image": {"iChannel4": "#bufferA"}})", R"(Image: unknown channel "iChannel4")",
+         R"("iChannel4")"},
+        {R"({"Image": {"iChannel0": "#bufferE"}})", R"(Image.iChannel0: unknown source "#bufferE")",
+         R"("#bufferE")"},
+        {R"({"Image": {"iChannel0": 3}})", "Image.iChannel0: source is not a string", "3"},
+        {R"({"Image": {"iChannel0": ""}})", "Image.iChannel0: source is not a string", R"("")"},
+        {R"({"Image": {"iChannel0": {"source": "#bufer"}}})",
+         R"(Image.iChannel0: unknown source "#bufer")", R"("#bufer")"},
         {R"({"Image": {"iChannel0": {"source": "#bufferA", "filter": "soft"}}})",
-         R"(Image.iChannel0: unknown filter "soft")"},
+         R"(Image.iChannel0: unknown filter "soft")", R"("soft")"},
         {R"({"Image": {"iChannel0": {"source": "#bufferA", "wrap": "mirror"}}})",
-         R"(Image.iChannel0: unknown wrap "mirror")"},
+         R"(Image.iChannel0: unknown wrap "mirror")", R"("mirror")"},
         {R"({"Image": {"iChannel0": {"source": "#bufferA", "vflip": "yes"}}})",
-         "Image.iChannel0: vflip is not true or false"},
+         "Image.iChannel0: vflip is not true or false", R"("yes")"},
         {R"({"Image": {"iChannel0": {"source": "#bufferA", "type": "buffer"}}})",
-         R"(Image.iChannel0: unknown key "type")"},
+         R"(Image.iChannel0: unknown key "type")", R"("type")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
-        ChannelPlan plan;
-        plan.passes[kImagePass][0].source = ChannelSource::Music;
-        std::vector<std::string> problems;
-        applyChannelObject(parseJson(c.object), "show", plan, problems);
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_EQ(problems[0], c.problem);
-        EXPECT_TRUE(plan.bound);
-        EXPECT_EQ(plan.passes[kImagePass][0].source, ChannelSource::Music);
+        const StrictJson document = parseStrictJson(c.object);
+        ASSERT_TRUE(document.ok);
+        for (const JsonPositions* where : {&document.positions, (const JsonPositions*)nullptr}) {
+            ChannelPlan plan;
+            plan.passes[kImagePass][0].source = ChannelSource::Music;
+            std::vector<ChannelProblem> problems;
+            applyChannelObject(document.root, where, "show", plan, problems);
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].text, c.problem);
+            EXPECT_EQ(problems[0].at.line, 1);
+            const size_t column = where ? std::string(c.object).find(c.at) + 1 : 1;
+            EXPECT_EQ(problems[0].at.column, static_cast<int32_t>(column));
+            EXPECT_TRUE(plan.bound);
+            EXPECT_EQ(plan.passes[kImagePass][0].source, ChannelSource::Music);
+        }
     }
 
     ChannelPlan plan;
-    std::vector<std::string> problems;
-    applyChannelObject(parseJson("[1, 2]"), "show", plan, problems);
+    std::vector<ChannelProblem> problems;
+    applyChannelObject(parseJson("[1, 2]"), nullptr, "show", plan, problems);
     EXPECT_FALSE(plan.bound);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "not a JSON object");
+    EXPECT_EQ(problems[0].text, "not a JSON object");
 }
 
 TEST(ChannelPlanTest, LaterObjectsOverrideSingleChannels) {
     ChannelPlan plan;
-    std::vector<std::string> problems;
+    std::vector<ChannelProblem> problems;
     applyChannelObject(parseJson(R"({"Image": {"iChannel0": "#bufferA", "iChannel1": "#music"}})"),
-                       "show", plan, problems);
+                       nullptr, "show", plan, problems);
     applyChannelObject(parseJson(R"({"Image": {"iChannel1": {"source": "#bufferB",
                                                               "filter": "nearest"}}})"),
-                       "show", plan, problems);
+                       nullptr, "show", plan, problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(plan.passes[kImagePass][0].source, ChannelSource::Buffer);
     EXPECT_EQ(plan.passes[kImagePass][0].buffer, 0);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/channel_keys.h"
 #include "config/config_keys.h"
 
 namespace {
@@ -103,6 +104,10 @@ Out kindSchema(const std::string& section, const ConfigKey& key) {
         {"params:timeline_blend.steps", obj({{"type", str("array")}, {"items", defRef("step")}})},
         {"params:creditroll.entries", obj({{"type", str("array")}, {"items", defRef("credit")}})},
         {"params:lowerthird.entries", obj({{"type", str("array")}, {"items", defRef("credit")}})},
+        {"params.channels", defRef("channels")},
+        // A shader effect's params: the settings every effect reads, the rest to its uniforms.
+        {"entry.params", defRef("params")},
+        {"effect.params", defRef("params")},
         {"params:kinetictext.position",
          obj({{"type", str("array")}, {"items", obj({{"type", str("number")}})}})},
     };
@@ -188,6 +193,57 @@ Out typedParams() {
     return obj({{"allOf", arr(cases)}});
 }
 
+template <size_t N> Out enumOfNames(const char* const (&names)[N]) {
+    Out list = arr({});
+    for (const char* name : names) list.items.push_back(str(name));
+    return list;
+}
+
+// The binding of a shader-toy program's channels, as channels.json and params.channels hold it.
+void addChannelDefs(Out& defs) {
+    Out sources = enumOfNames(kChannelBufferSources);
+    sources.items.push_back(str(kChannelKeyboardSource));
+    sources.items.push_back(str(kChannelMusicSource));
+    // A source is one of the words, or a picture: any other text not starting with '#'.
+    const Out source =
+        obj({{"anyOf", arr({obj({{"type", str("null")}}), obj({{"enum", sources}}),
+                            obj({{"type", str("string")}, {"pattern", str("^[^#]")}})})}});
+    Out choice = obj({});
+    for (const ConfigKey& key : kChannelChoiceKeys) {
+        const std::string name = key.name;
+        Out schema = name == "source"   ? source
+                     : name == "filter" ? obj({{"enum", enumOfNames(kChannelFilterNames)}})
+                     : name == "wrap"   ? obj({{"enum", enumOfNames(kChannelWrapNames)}})
+                                        : obj({{"type", str("boolean")}});
+        schema.members.emplace_back("description", str(key.description));
+        if (key.defaultJson[0] != '\0')
+            schema.members.emplace_back("default", raw(key.defaultJson));
+        choice.members.emplace_back(name, schema);
+    }
+    defs.members.emplace_back(
+        "channel", obj({{"description", str("what one channel reads, and how it is sampled")},
+                        {"anyOf", arr({source, obj({{"type", str("object")},
+                                                    {"properties", choice},
+                                                    {"additionalProperties", raw("false")}})})}}));
+    Out channels = obj({});
+    for (const char* name : kChannelKeys) channels.members.emplace_back(name, defRef("channel"));
+    defs.members.emplace_back("passChannels",
+                              obj({{"description", str("the four channels of one pass")},
+                                   {"type", str("object")},
+                                   {"properties", channels},
+                                   {"additionalProperties", raw("false")}}));
+    Out passes = obj({});
+    for (const char* name : kChannelPassKeys)
+        passes.members.emplace_back(name, defRef("passChannels"));
+    defs.members.emplace_back(
+        "channels",
+        obj({{"description", str("the channels of a shader-toy program's passes: an effect's "
+                                 "channels.json, or an entry's params.channels")},
+             {"type", str("object")},
+             {"properties", passes},
+             {"additionalProperties", raw("false")}}));
+}
+
 Out withTypedParams(Out section) {
     section.members.emplace_back("allOf", arr({defRef("typedParams")}));
     return section;
@@ -227,6 +283,8 @@ int main() {
                                             {"g", obj({{"type", str("number")}})},
                                             {"b", obj({{"type", str("number")}})},
                                             {"a", obj({{"type", str("number")}})}})}})})}}));
+
+    addChannelDefs(defs);
 
     // Only the shape: the order of the times and the kinds of the values are left to --check.
     const Out enumOf[] = {arr({str("linear"), str("smooth"), str("step")}),
