@@ -8,11 +8,17 @@
 // the player linked in, so that encoding costs the same on both sides and the difference is the
 // player's frame overhead alone. Same shader, size and step give the same files.
 //
+// With --buffer FILE (up to four, in order) the loop runs a chain of buffer passes before the
+// shader, as a shader-toy program with buffers A to D does: each draws into its own pair of
+// rgba32f textures (cleared to zero at the start) and reads on iChannel0 the buffer before it, as
+// drawn this frame, or, for the first, its own previous frame; the shader reads the last buffer.
+//
 // Left out, because a bare loop needs none of it: the event pump, presenting the frame, clearing
 // a depth buffer, flipping rows in memory (GL's bottom-first rows go to the file bottom-up) and
 // the uniforms the wrapped shader may declare but this loop never changes.
 //
-//     velmora_bare_loop --shader FILE --size WxH --fps N --frames N [--out DIR | --no-write]
+//     velmora_bare_loop [--buffer FILE]... --shader FILE --size WxH --fps N --frames N
+//                       [--out DIR | --no-write]
 //
 // The summary times the span the player's export summary times: from before the read-back ring
 // and the worker are set up until the last frame is written and the worker has stopped.
@@ -44,8 +50,10 @@ constexpr int kQueuedFrames = 3;  // frame buffers the writer may hold, as in th
 // The player's export sizes.
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;
+constexpr int kMaxBuffers = 4;
 
 struct Options {
+    std::vector<std::string> buffers;
     std::string shader;
     std::string out;
     int width = 0;
@@ -84,7 +92,12 @@ struct Options {
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                 \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                         \
     X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                                   \
-    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                                         \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                     \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                 \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                 \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                       \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)
 
 #define BARE_GL_DECLARE(type, name) type name = nullptr;
 struct GlEntries {
@@ -94,8 +107,24 @@ struct GlEntries {
 
 GlEntries gl;
 
+// One program and the locations the frame loop writes.
+struct Pass {
+    GLuint program = 0;
+    GLint timeLocation = -1;
+    GLint frameLocation = -1;
+};
+
+// A buffer pass: its program and the two textures it writes in turn, each with a framebuffer.
+struct BufferTarget {
+    Pass pass;
+    GLuint textures[2] = {};
+    GLuint framebuffers[2] = {};
+    int next = 0; // the texture written next; the other holds the last picture
+};
+
 // The GL objects of the run; 0 means none.
 struct GpuState {
+    std::vector<BufferTarget> buffers;
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
@@ -103,8 +132,6 @@ struct GpuState {
     int first = 0;   // slot of the oldest frame in flight
     int pending = 0; // frames in flight
     GLint timeLocation = -1;
-    GLint timeDeltaLocation = -1;
-    GLint frameRateLocation = -1;
     GLint frameLocation = -1;
 };
 
@@ -175,8 +202,8 @@ constexpr GLfloat kQuadVertices[6 * 4] = {
     -1.0f, 1.0f,  0.0f, 1.0f, //
 };
 
-const char kUsage[] = "usage: velmora_bare_loop --shader FILE --size WxH --fps N --frames N "
-                      "[--out DIR | --no-write]";
+const char kUsage[] = "usage: velmora_bare_loop [--buffer FILE]... --shader FILE --size WxH "
+                      "--fps N --frames N [--out DIR | --no-write]";
 
 // --- command line --------------------------------------------------------------------------------
 
@@ -211,6 +238,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         bool ok = true;
         if (arg == "--shader")
             options.shader = value;
+        else if (arg == "--buffer" && options.buffers.size() < kMaxBuffers)
+            options.buffers.push_back(value);
         else if (arg == "--out")
             options.out = value;
         else if (arg == "--size")
@@ -268,7 +297,7 @@ GLuint compileStage(GLenum stage, const std::string& source, std::string& error)
     return 0;
 }
 
-bool buildProgram(GpuState& gpu, const std::string& fragment, std::string& error) {
+bool buildProgram(GLuint& program, const std::string& fragment, std::string& error) {
     const GLuint vs = compileStage(GL_VERTEX_SHADER, kVertexSource, error);
     if (vs == 0) return false;
     const GLuint fs = compileStage(GL_FRAGMENT_SHADER, kShaderToyPrelude + fragment, error);
@@ -276,17 +305,17 @@ bool buildProgram(GpuState& gpu, const std::string& fragment, std::string& error
         gl.glDeleteShader(vs);
         return false;
     }
-    gpu.program = gl.glCreateProgram();
-    gl.glAttachShader(gpu.program, vs);
-    gl.glAttachShader(gpu.program, fs);
-    gl.glLinkProgram(gpu.program);
+    program = gl.glCreateProgram();
+    gl.glAttachShader(program, vs);
+    gl.glAttachShader(program, fs);
+    gl.glLinkProgram(program);
     gl.glDeleteShader(vs);
     gl.glDeleteShader(fs);
     GLint ok = 0;
-    gl.glGetProgramiv(gpu.program, GL_LINK_STATUS, &ok);
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == 0) {
         char log[2048] = {};
-        gl.glGetProgramInfoLog(gpu.program, sizeof log, nullptr, log);
+        gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
         error = std::string("program does not link:\n") + log;
         return false;
     }
@@ -308,17 +337,40 @@ void createQuad(GpuState& gpu) {
 }
 
 // The uniforms that stay put are set once; the rest are looked up for the frame loop.
-void setUpUniforms(GpuState& gpu, const Options& options) {
-    gl.glUseProgram(gpu.program);
+Pass setUpPass(GLuint program, const Options& options) {
+    Pass pass;
+    pass.program = program;
+    gl.glUseProgram(program);
     const float dt = 1.0f / static_cast<float>(options.fps);
-    gl.glUniform3f(gl.glGetUniformLocation(gpu.program, "iResolution"),
+    gl.glUniform3f(gl.glGetUniformLocation(program, "iResolution"),
                    static_cast<float>(options.width), static_cast<float>(options.height), 1.0f);
-    gpu.timeLocation = gl.glGetUniformLocation(gpu.program, "iTime");
-    gpu.timeDeltaLocation = gl.glGetUniformLocation(gpu.program, "iTimeDelta");
-    gpu.frameRateLocation = gl.glGetUniformLocation(gpu.program, "iFrameRate");
-    gpu.frameLocation = gl.glGetUniformLocation(gpu.program, "iFrame");
-    gl.glUniform1f(gpu.timeDeltaLocation, dt);
-    gl.glUniform1f(gpu.frameRateLocation, 1.0f / dt);
+    pass.timeLocation = gl.glGetUniformLocation(program, "iTime");
+    pass.frameLocation = gl.glGetUniformLocation(program, "iFrame");
+    gl.glUniform1f(gl.glGetUniformLocation(program, "iTimeDelta"), dt);
+    gl.glUniform1f(gl.glGetUniformLocation(program, "iFrameRate"), 1.0f / dt);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "iChannel0"), 0);
+    return pass;
+}
+
+// The two float textures of a buffer, cleared to zero, as the player makes a bound buffer's.
+void createBufferTargets(BufferTarget& buffer, const Options& options) {
+    glGenTextures(2, buffer.textures);
+    gl.glGenFramebuffers(2, buffer.framebuffers);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, buffer.textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, options.width, options.height, 0, GL_RGBA,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffers[i]);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                  buffer.textures[i], 0);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 size_t frameBytes(const Options& options) {
@@ -372,6 +424,11 @@ void releaseGpu(GpuState& gpu) {
     if (gpu.vertexBuffer != 0) gl.glDeleteBuffers(1, &gpu.vertexBuffer);
     if (gpu.vertexArray != 0) gl.glDeleteVertexArrays(1, &gpu.vertexArray);
     if (gpu.program != 0) gl.glDeleteProgram(gpu.program);
+    for (BufferTarget& buffer : gpu.buffers) {
+        gl.glDeleteFramebuffers(2, buffer.framebuffers);
+        glDeleteTextures(2, buffer.textures);
+        if (buffer.pass.program != 0) gl.glDeleteProgram(buffer.pass.program);
+    }
     gpu = GpuState{};
 }
 
@@ -497,7 +554,6 @@ bool openContext(const Options& options, SDL_Window*& window, SDL_GLContext& con
 
 // Draws, reads back and hands over every frame; returns the frames written (or read back).
 int runFrames(GpuState& gpu, FrameWriter& writer, const Options& options, std::string& error) {
-    const float dt = 1.0f / static_cast<float>(options.fps);
     std::vector<uint8_t> dropped;
     dropped.reserve(frameBytes(options));
     int taken = 0;
@@ -512,15 +568,35 @@ int runFrames(GpuState& gpu, FrameWriter& writer, const Options& options, std::s
     };
 
     glViewport(0, 0, options.width, options.height);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.glUseProgram(gpu.program);
     gl.glBindVertexArray(gpu.vertexArray);
-    float time = 0.0f;
+    gl.glActiveTexture(GL_TEXTURE0);
+    // A program with buffers counts its frames from 0, as shader-toy programs with bound channels
+    // do in the player; a lone shader from 1.
+    const int firstFrame = gpu.buffers.empty() ? 1 : 0;
     for (int frame = 0; frame < options.frames; ++frame) {
-        time += dt;
+        // The player's clock: the steps are counted, not summed in single precision.
+        const float time = static_cast<float>((frame + 1) / static_cast<double>(options.fps));
+        GLuint input = 0;
+        for (BufferTarget& buffer : gpu.buffers) {
+            const int written = buffer.next;
+            if (input == 0) input = buffer.textures[1 - written]; // its own previous frame
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffers[written]);
+            glClear(GL_COLOR_BUFFER_BIT);
+            gl.glUseProgram(buffer.pass.program);
+            gl.glUniform1f(buffer.pass.timeLocation, time);
+            gl.glUniform1i(buffer.pass.frameLocation, frame + firstFrame);
+            glBindTexture(GL_TEXTURE_2D, input);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            input = buffer.textures[written];
+            buffer.next = 1 - written;
+        }
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        gl.glUseProgram(gpu.program);
         gl.glUniform1f(gpu.timeLocation, time);
-        gl.glUniform1i(gpu.frameLocation, frame + 1);
+        gl.glUniform1i(gpu.frameLocation, frame + firstFrame);
+        glBindTexture(GL_TEXTURE_2D, input);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         issueReadback(gpu, options);
         if (gpu.pending == kReadbackDepth) takeOldest();
@@ -548,9 +624,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string fragment;
-    if (!readText(options.shader, fragment)) {
-        std::printf("[ERROR] Cannot read %s\n", options.shader.c_str());
-        return 1;
+    std::vector<std::string> bufferSources(options.buffers.size());
+    for (size_t i = 0; i <= options.buffers.size(); ++i) {
+        const std::string& path = i < options.buffers.size() ? options.buffers[i] : options.shader;
+        if (!readText(path, i < options.buffers.size() ? bufferSources[i] : fragment)) {
+            std::printf("[ERROR] Cannot read %s\n", path.c_str());
+            return 1;
+        }
     }
     std::error_code made;
     if (options.write && !std::filesystem::is_directory(options.out) &&
@@ -570,10 +650,21 @@ int main(int argc, char** argv) {
         error = "OpenGL 3.3 entry points missing";
         ok = false;
     }
-    if (ok) ok = buildProgram(gpu, fragment, error);
+    if (ok) ok = buildProgram(gpu.program, fragment, error);
+    for (const std::string& source : bufferSources) {
+        if (!ok) break;
+        gpu.buffers.emplace_back();
+        ok = buildProgram(gpu.buffers.back().pass.program, source, error);
+        if (ok) {
+            gpu.buffers.back().pass = setUpPass(gpu.buffers.back().pass.program, options);
+            createBufferTargets(gpu.buffers.back(), options);
+        }
+    }
     if (ok) {
         createQuad(gpu);
-        setUpUniforms(gpu, options);
+        const Pass main = setUpPass(gpu.program, options);
+        gpu.timeLocation = main.timeLocation;
+        gpu.frameLocation = main.frameLocation;
         const uint64_t start = SDL_GetPerformanceCounter();
         createPixelBuffers(gpu, options);
         if (options.write) startWriter(writer, options);

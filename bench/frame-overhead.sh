@@ -12,6 +12,9 @@
 # gives the ratio of the processor time the two spent on their frames (user + system time of the
 # whole process, all threads, less the median of three one-frame runs for the start-up): work
 # the player adds shows there even when the wall clock is too noisy to tell.
+#
+# The last two cases do the same for a shader-toy program of five passes (four buffers and the
+# main pass, bench/shows/five-pass) against the bare loop running the same five passes.
 # Usage: bench/frame-overhead.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +23,7 @@ runs="${2:-5}"
 fps=30
 show="$root/bench/shows/one-shader/config.json"
 shader="$root/bench/shows/one-shader/assets/shaders/raymarch/Raymarch.frag"
+shader_args=(--shader "$shader")
 target=1.02
 
 cmake --build "$build" --target velmora-player velmora_export_bench velmora_bare_loop > /dev/null
@@ -67,7 +71,7 @@ run_bare() { # SIZE FRAMES WRITE
     local sink=(--out "$out/bare")
     [ "$3" = yes ] || sink=(--no-write)
     rm -rf "$out/bare"
-    measure "$bare" --shader "$shader" --size "$1" --fps "$fps" --frames "$2" "${sink[@]}"
+    measure "$bare" "${shader_args[@]}" --size "$1" --fps "$fps" --frames "$2" "${sink[@]}"
 }
 
 median() {
@@ -133,6 +137,13 @@ run_case 640x360 60 yes "640x360, PNG"
 run_case 640x360 60 no "640x360, no PNG"
 run_case 64x64 1500 yes "64x64, PNG"
 run_case 64x64 1500 no "64x64, no PNG"
+show="$root/bench/shows/five-pass/config.json"
+passes="$root/bench/shows/five-pass/assets/shaders/fivepass"
+shader_args=()
+for pass in A B C D; do shader_args+=(--buffer "$passes/Buffer$pass.frag"); done
+shader_args+=(--shader "$passes/FivePass.frag")
+run_case 640x360 60 yes "5-pass, PNG"
+run_case 640x360 60 no "5-pass, no PNG"
 echo "load average $(load) at the end. ms: mean wall time per frame over all runs; median and"
 echo "spread: wall-time ratios of the pairs; cpu ratio: median ratio of the processor time spent"
 echo "on the frames (start-up taken off), the figure the machine's load disturbs least."

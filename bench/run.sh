@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every performance figure of the player with its target, in one table. Builds what it needs in
 # BUILD_DIR (a Release build: default build/release), then measures:
-#   1. frame overhead: the player against a bare SDL2 + GL loop on the same shader, as ratios of
+#   1. frame overhead: the player against a bare SDL2 + GL loop on the same shader (and on the
+#      same five passes of a shader-toy program with four buffers), as ratios of
 #      alternating runs (frame-overhead.sh, with its own one-shader show in bench/shows);
 #   2. text layouts, CPU only (velmora_text_bench);
 #   3. heap allocations per steady frame of the default show, by origin, and of a five-pass
@@ -76,7 +77,7 @@ printf '\n%-64s %-32s %-12s %s\n' "figure" "measured" "target" "met" > "$table"
 while IFS=$'\t' read -r label median spread cpu; do
     row "frame overhead, $label (player / bare loop; cpu ratio)" \
         "$median [$spread]; cpu $cpu" "<= 1.02" "$(met "$median" "<=" 1.02)"
-done < <(awk '/^[0-9]+x[0-9]+, / {
+done < <(awk '/^([0-9]+x[0-9]+|5-pass), / {
              label = substr($0, 1, 16); sub(/ +$/, "", label)
              n = split(substr($0, 17), f, " +")
              printf "%s\t%s\t%s\t%s\n", label, f[5], f[6], f[n] }' "$out/overhead.txt")
