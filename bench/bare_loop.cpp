@@ -573,9 +573,12 @@ int runFrames(GpuState& gpu, FrameWriter& writer, const Options& options, std::s
     // A program with buffers counts its frames from 0, as shader-toy programs with bound channels
     // do in the player; a lone shader from 1.
     const int firstFrame = gpu.buffers.empty() ? 1 : 0;
+    // The player's entry clock: the single-precision step added up in double precision.
+    const float dt = 1.0f / static_cast<float>(options.fps);
+    double exactTime = 0.0;
     for (int frame = 0; frame < options.frames; ++frame) {
-        // The player's clock: the steps are counted, not summed in single precision.
-        const float time = static_cast<float>((frame + 1) / static_cast<double>(options.fps));
+        exactTime += static_cast<double>(dt);
+        const float time = static_cast<float>(exactTime);
         GLuint input = 0;
         for (BufferTarget& buffer : gpu.buffers) {
             const int written = buffer.next;
