@@ -182,9 +182,14 @@ void startNative(Player& p) {
         requestExit(p.state, "cannot start");
         return;
     }
-    if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.exporter.active) startExport(p, start);
     if (stopForLoadingProblems(p)) return;
+    // An export continues a render from the show's start; play takes the clocks a seek sets.
+    float from = start;
+    if (start != p.range.start && p.exporter.active && p.state.running)
+        from = preRollExport(p, start);
+    else if (start != p.range.start)
+        resyncEntryClocks(p.timeline, start);
     if (p.audioAvailable) {
         // A WAV file is held as samples rather than streamed; either way the music is open.
         const bool musicOpen = p.audio.stream != nullptr || p.audio.samples != nullptr;
@@ -202,7 +207,7 @@ void startNative(Player& p) {
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     loadTimes().loopTicks = p.lastTicks;
-    runNativeLoop(p, start);
+    runNativeLoop(p, from);
 }
 
 void startLegacy(Player& p) {
