@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "app/render_parts.h"
 #include "audio/music_prefetch.h"
 #include "effects/effect_pictures.h"
 #include "effects/image_layer.h"
@@ -97,6 +98,11 @@ void startExport(Player& p, float startTime) {
         music.volume = p.audio.volume;
         music.startOffset = p.audio.startOffset;
     }
+    // Any video can be a part of a longer render: it says which frames of which show it holds.
+    ex.sink.settings.partTag =
+        partTagText(fullPath(p.configPath), ex.options.fps,
+                    exportFirstFrame(startTime, p.range.start, ex.options.fps), startTime,
+                    p.state.clientWidth, p.state.clientHeight);
     if (!startFrameExport(ex, p.state.clientWidth, p.state.clientHeight, music))
         requestExit(p.state, "export failed");
 }
