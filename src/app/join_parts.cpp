@@ -147,6 +147,9 @@ int runJoin(const CommandLine& cl) {
     DecodedMusic music;
     run.audio = prepareMusic(configPath, first, music, run.track);
     run.block.reserve(static_cast<size_t>(kVideoAudioRate / first.fps + 1) * 2);
+    // The stream is set up from the first part, read before the file is made.
+    if (!openVideoSource(run.source, first.path, error))
+        return joinFailed(first.path + ": " + error);
     TemporaryFile file;
     if (!createTemporaryVideo(join.output, file, error)) return joinFailed(error);
     VideoSettings settings;
@@ -159,8 +162,7 @@ int runJoin(const CommandLine& cl) {
     settings.audio = run.audio;
     settings.partTag =
         partTagText(first.show, first.fps, first.first, first.start, first.width, first.height);
-    bool ok = openVideoSource(run.source, first.path, error) &&
-              openVideoCopy(run.writer, settings, run.source, error);
+    bool ok = openVideoCopy(run.writer, settings, run.source, error);
     closeVideoSource(run.source);
     ok = ok && copyParts(run, parts, error) && finishVideo(run.writer, error);
     closeVideo(run.writer);
