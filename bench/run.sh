@@ -120,8 +120,14 @@ peak_mb="$(sed -nE 's/.*process-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk
 held_mb="$(sed -nE 's/.*held-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk '{ printf "%.0f", $1 / 1024 }')"
 row "peak memory, default show, 1280x720 (MB)" "$peak_mb" "<= 150" "$(met "$peak_mb" "<=" 150)"
 row "  of which the player's textures and buffers (MB)" "$held_mb" "-" "-"
-# 7: "<step>   seconds   share" rows of render-parts.sh.
-parts_row() { awk -v s="$1" 'index($0, s) == 1 { print $(NF - 2) " s, " $(NF - 1) " " $NF }' "$out/parts.txt"; }
+# 7: "<step>  seconds  share %  cpu-seconds  share %" rows of render-parts.sh (no cpu for the
+# pre-roll, which is part of the parts' runs).
+parts_row() {
+    awk -v s="$1" 'index($0, s) == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) break
+        printf "%s s, %s %%", $i, $(i + 1)
+        if ($(i + 3) != "-") printf "; cpu %s s, %s %%", $(i + 3), $(i + 4)
+        print "" }' "$out/parts.txt"
+}
 row "render in 4 parts: single render of the same frames" "$(parts_row "single render")" "-" "-"
 row "render in 4 parts: pre-roll of all parts (of the single render)" \
     "$(parts_row "  of which pre-roll")" "-" "-"
