@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,29 @@ TEST(RenderParts, StartWritesTheFramesOfAWholeRender) {
         std::snprintf(past, sizeof past, "/frame_%06d.png", c.frames);
         EXPECT_FALSE(fileExistsForTest(out + past));
     }
+}
+
+TEST(RenderParts, APreRollTooLongToStepThroughIsLeftOut) {
+    // A feedback loop of a million seconds, started 900,000 s in at 1000 fps: 9e8 frames.
+    const std::string dir = makeTempDir("endless");
+    std::filesystem::copy(fixture("resume-feedback"), dir,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir + "/config.json", std::ios::binary | std::ios::trunc)
+        << "{ \"schemaVersion\": \"native-runtime/v1\",\n"
+           "  \"globals\": { \"width\": 64, \"height\": 48, \"loop\": false },\n"
+           "  \"entries\": [ { \"id\": \"smear\", \"type\": \"smear\", \"start\": 0,"
+           " \"duration\": 1000000 } ] }\n";
+    const std::string out = makeTempDir("frames");
+    PlayerRun run = runPlayer({"--export", out, "--fps", "1000", "--start", "900000", "--frames",
+                               "2", dir + "/config.json"});
+    ASSERT_EQ(run.exitCode, 0) << run.joined();
+    EXPECT_TRUE(run.hasLine("[WARN] --start 900000.000s is 900000000 frames into the show, more "
+                            "than a pre-roll steps through; feedback effects begin from empty "
+                            "buffers"))
+        << run.joined();
+    EXPECT_EQ(run.countPrefix("[EXPORT] pre-roll"), 0) << run.joined();
+    EXPECT_TRUE(fileExistsForTest(out + "/frame_000001.png"));
 }
 
 // A lossless video of the show from `start` for `frames` frames (0: to the end).
