@@ -9,7 +9,9 @@
 #      shader-toy program (four buffers and the main pass, bench/shows/five-pass);
 #   4. time to the first frame of the default show, cold and warm driver cache (startup.sh);
 #   5. export rates of the whole default show at 1280x720 and 640x360;
-#   6. peak memory of the whole default show at 1280x720, beside what the player holds itself.
+#   6. peak memory of the whole default show at 1280x720, beside what the player holds itself;
+#   7. a render in four parts against a single render of the same frames: the parts' pre-roll
+#      and the join, as shares of the single render (render-parts.sh).
 # Nothing here is a test: no figure fails anything. Takes about half an hour on two cores; with
 # SECONDS_OF_SHOW=N the export figures (5, 6) cover only the show's first N seconds.
 # Usage: bench/run.sh [BUILD_DIR]
@@ -71,6 +73,9 @@ read -r frames360 rate360 < <(export_rate 640x360)
 grep '^\[GPUMEM\]' "$out/export-1280x720.txt" | tee "$out/memory.txt"
 echo "1280x720: $frames720 frames at $rate720 frames/s; 640x360: $frames360 frames at $rate360 frames/s"
 
+echo "== 7. rendering in parts (bench/render-parts.sh)"
+"$root/bench/render-parts.sh" "$build" | tee "$out/parts.txt"
+
 printf '\n%-64s %-32s %-12s %s\n' "figure" "measured" "target" "met" > "$table"
 # 1: one row per case of frame-overhead.sh: "<case> frames player-ms bare-ms median spread
 # target verdict cpu-ratio", the case being its first 16 columns.
@@ -116,6 +121,18 @@ peak_mb="$(sed -nE 's/.*process-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk
 held_mb="$(sed -nE 's/.*held-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk '{ printf "%.0f", $1 / 1024 }')"
 row "peak memory, default show, 1280x720 (MB)" "$peak_mb" "<= 150" "$(met "$peak_mb" "<=" 150)"
 row "  of which the player's textures and buffers (MB)" "$held_mb" "-" "-"
+# 7: "<step>  seconds  share %  cpu-seconds  share %" rows of render-parts.sh (no cpu for the
+# pre-roll, which is part of the parts' runs).
+parts_row() {
+    awk -v s="$1" 'index($0, s) == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+$/) break
+        printf "%s s, %s %%", $i, $(i + 1)
+        if ($(i + 3) != "-") printf "; cpu %s s, %s %%", $(i + 3), $(i + 4)
+        print "" }' "$out/parts.txt"
+}
+row "render in 4 parts: single render of the same frames" "$(parts_row "single render")" "-" "-"
+row "render in 4 parts: pre-roll of all parts (of the single render)" \
+    "$(parts_row "  of which pre-roll")" "-" "-"
+row "render in 4 parts: join (of the single render)" "$(parts_row "join")" "-" "-"
 
 echo
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"

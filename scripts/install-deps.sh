@@ -14,6 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     dpkg-dev file groff-base  # the Debian package (cpack, dpkg-shlibdeps) and its manual-page test
     python3 python3-jsonschema  # the test that validates shows against docs/config.schema.json
+    slurm-wlm munge  # the one-node cluster of the velmora-farm test
 )
 
 missing=()

@@ -158,6 +158,34 @@ CommandLine failWith(const std::string& message) {
 
 } // namespace
 
+// --join OUT PART... [CONFIG] [--overwrite]: a last argument ending in ".json" is the show.
+CommandLine parseJoin(int argc, const char* const* argv) {
+    CommandLine cl;
+    cl.action = CommandAction::Join;
+    JoinOptions& join = cl.join;
+    if (argc < 3 || *argv[2] == '\0') return failWith("Missing value for --join");
+    join.output = argv[2];
+    if (videoFormatForPath(join.output) == VideoFormat::None)
+        return failWith("Unsupported video file: " + join.output + " (use " +
+                        supportedVideoExtensions() + ")");
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--overwrite") {
+            join.overwrite = true;
+        } else if (arg.rfind("--", 0) == 0 || arg.empty()) {
+            return failWith("Unexpected argument: " + arg);
+        } else if (arg.size() > 5 && arg.compare(arg.size() - 5, 5, ".json") == 0) {
+            if (!join.config.empty()) return failWith("Unexpected argument: " + arg);
+            join.config = arg;
+        } else {
+            if (!join.config.empty()) return failWith("Unexpected argument: " + arg);
+            join.parts.push_back(arg);
+        }
+    }
+    if (join.parts.empty()) return failWith("--join needs at least one part");
+    return cl;
+}
+
 const char* usageText() {
     return "Usage: velmora-player [--watch] [--start T] [--loop A:B] [--key S:KEY]...\n"
            "                     [--click S:X,Y]... [--hold S1:S2:KEY]... [--game-keys]\n"
@@ -167,6 +195,7 @@ const char* usageText() {
            "                      [--hold S1:S2:KEY]... [--game-keys] [--watch]\n"
            "                      [--scale-text] [--strict] [CONFIG]\n"
            "       velmora-player --video FILE [--crf N] [--overwrite] [export options] [CONFIG]\n"
+           "       velmora-player --join OUT PART... [CONFIG] [--overwrite]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --new DIR\n"
            "       velmora-player --help | --version\n"
@@ -228,6 +257,12 @@ const char* usageText() {
            "  --crf N         quality, lower is better: H.264 0-51 (default 18), VP9 0-63\n"
            "                  (default 24)\n"
            "  --overwrite     replace FILE when it exists\n"
+           "A --video with --start T (a whole number of frame steps into the show) and\n"
+           "--frames N is a part: it records the show, frame step, first frame and size.\n"
+           "  --join OUT PART... [CONFIG]  join parts of one render, consecutive frame\n"
+           "                  ranges in any order, into OUT without re-encoding the\n"
+           "                  pictures; the music (of CONFIG, else of the show the parts\n"
+           "                  record) is laid under the whole range once\n"
            "\n"
            "  --new DIR       write a starter show into DIR (new or empty) and exit\n";
 }
@@ -272,6 +307,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         cl.newShowDir = argv[2];
         return cl;
     }
+    if (first == "--join") return parseJoin(argc, argv);
     if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&
         first != "--loop" && first != "--key" && first != "--click" && first != "--hold" &&
         first != "--game-keys")

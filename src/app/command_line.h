@@ -75,7 +75,15 @@ struct LoopOption {
     std::string sceneB; // when not empty, B is this scene's end
 };
 
-enum class CommandAction { Play, Help, Version, Check, NewShow, Error };
+// --join OUT PART... [CONFIG] [--overwrite]
+struct JoinOptions {
+    std::string output;
+    std::vector<std::string> parts;
+    std::string config; // empty: the show the parts record
+    bool overwrite = false;
+};
+
+enum class CommandAction { Play, Help, Version, Check, NewShow, Join, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;
@@ -86,7 +94,8 @@ struct CommandLine {
     bool gameKeys = false;
     LoopOption loop;
     std::string newShowDir; // --new DIR
-    std::string error;      // the whole "[ERROR] ..." line, without its line feed
+    JoinOptions join;
+    std::string error; // the whole "[ERROR] ..." line, without its line feed
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/player.h"
+#include "app/render_parts.h"
 #include "app/show_check.h"
 #include "app/starter.h"
 #include "platform/console.h"
@@ -33,6 +34,18 @@ int main(int argc, char** argv) {
         return 1;
     case CommandAction::NewShow:
         return createStarterShow(cl.newShowDir);
+    case CommandAction::Join: {
+        const std::string problem = videoTargetProblem(cl.join.output, cl.join.overwrite);
+        if (problem == "exists") {
+            std::printf("[ERROR] %s exists; use --overwrite\n", cl.join.output.c_str());
+            return 1;
+        }
+        if (!problem.empty()) {
+            std::printf("[ERROR] --join: %s; nothing written\n", problem.c_str());
+            return 1;
+        }
+        return runJoin(cl);
+    }
     case CommandAction::Play:
         break;
     }

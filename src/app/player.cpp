@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/player_state.h"
+#include "app/render_parts.h"
 #include "audio/music_prefetch.h"
 #include "effects/effect_pictures.h"
 #include "effects/image_layer.h"
@@ -97,6 +98,11 @@ void startExport(Player& p, float startTime) {
         music.volume = p.audio.volume;
         music.startOffset = p.audio.startOffset;
     }
+    // Any video can be a part of a longer render: it says which frames of which show it holds.
+    ex.sink.settings.partTag =
+        partTagText(fullPath(p.configPath), ex.options.fps,
+                    exportFirstFrame(startTime, p.range.start, ex.options.fps), startTime,
+                    p.state.clientWidth, p.state.clientHeight);
     if (!startFrameExport(ex, p.state.clientWidth, p.state.clientHeight, music))
         requestExit(p.state, "export failed");
 }
@@ -182,9 +188,14 @@ void startNative(Player& p) {
         requestExit(p.state, "cannot start");
         return;
     }
-    if (start != p.range.start) resyncEntryClocks(p.timeline, start);
     if (p.exporter.active) startExport(p, start);
     if (stopForLoadingProblems(p)) return;
+    // An export continues a render from the show's start; play takes the clocks a seek sets.
+    float from = start;
+    if (start != p.range.start && p.exporter.active && p.state.running)
+        from = preRollExport(p, start);
+    else if (start != p.range.start)
+        resyncEntryClocks(p.timeline, start);
     if (p.audioAvailable) {
         // A WAV file is held as samples rather than streamed; either way the music is open.
         const bool musicOpen = p.audio.stream != nullptr || p.audio.samples != nullptr;
@@ -202,7 +213,7 @@ void startNative(Player& p) {
     // The clock starts with the music, so the loading above never counts as a frame step.
     p.lastTicks = clockTicks();
     loadTimes().loopTicks = p.lastTicks;
-    runNativeLoop(p, start);
+    runNativeLoop(p, from);
 }
 
 void startLegacy(Player& p) {

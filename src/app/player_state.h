@@ -102,6 +102,13 @@ void prepareShowInputs(Player& player, float showTime, float dt);
 // After drawing: writes the export frame, presents, and stops an export at its bound.
 void finishFrame(Player& player);
 
+// An export that begins at `start`, after the show's start: steps through the frames a render
+// from the show's start draws before it, at the export's frame step and without drawing them, so
+// every entry's clock (iTime, iFrame, its tracks) and every feedback entry that has begun and not
+// ended has what it would have there; prints the "[EXPORT] pre-roll" line when such an entry ran.
+// Sets player.exportClock (startExport has set it up) and returns the time the loop goes on from.
+float preRollExport(Player& player, float start);
+
 // Opens the configured music, when there is any; sets audioAvailable.
 void openAudio(Player& player);
 

@@ -18,6 +18,8 @@ namespace velmora {
 
 namespace {
 
+const char* const kPartTagKey = "velmora_part";
+
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -269,6 +271,71 @@ int audioFrameSize(const VideoWriter& w) {
     return w.audio->frame_size > 0 ? w.audio->frame_size : 1024;
 }
 
+// The output context and the packet of an opened file; closes the writer when either fails.
+bool allocateOutput(VideoWriter& w, const VideoSettings& s, std::string& error) {
+    av_log_set_level(AV_LOG_QUIET);
+    // The name is only read back, to move the index to the front; "file:" keeps any colon in
+    // it from naming a protocol.
+    const std::string url = "file:" + s.path;
+    int rc =
+        avformat_alloc_output_context2(&w.format, nullptr, containerName(s.format), url.c_str());
+    if (rc < 0 || w.format == nullptr) {
+        fail(error, "unsupported container", rc);
+        closeVideo(w);
+        return false;
+    }
+    w.width = s.width;
+    w.height = s.height;
+    w.packet = av_packet_alloc();
+    if (w.packet == nullptr) {
+        error = "out of memory";
+        closeVideo(w);
+        return false;
+    }
+    if (!s.partTag.empty()) av_dict_set(&w.format->metadata, kPartTagKey, s.partTag.c_str(), 0);
+    return true;
+}
+
+// The header, with the part record when there is one; closes the writer when it fails.
+bool writeHeader(VideoWriter& w, const VideoSettings& s, std::string& error) {
+    AVDictionary* options = nullptr;
+    // The index up front, so a video site or browser can play while downloading; MP4 keeps
+    // a key of its own only when told to.
+    if (s.format == VideoFormat::Mp4 || s.format == VideoFormat::Mov)
+        av_dict_set(&options, "movflags",
+                    s.partTag.empty() ? "+faststart" : "+faststart+use_metadata_tags", 0);
+    const int rc = avformat_write_header(w.format, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        fail(error, "cannot write the header", rc);
+        closeVideo(w);
+        return false;
+    }
+    w.opened = true;
+    return true;
+}
+
+// Opens `path` for reading and finds its first video stream.
+bool openSourceFile(VideoSource& v, const std::string& path, std::string& error) {
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string url = "file:" + path;
+    int rc = avformat_open_input(&v.format, url.c_str(), nullptr, nullptr);
+    if (rc < 0) return fail(error, "cannot open", rc);
+    rc = avformat_find_stream_info(v.format, nullptr);
+    if (rc < 0) return fail(error, "cannot read", rc);
+    v.stream = av_find_best_stream(v.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v.stream < 0) {
+        error = "no video stream";
+        return false;
+    }
+    v.packet = av_packet_alloc();
+    if (v.packet == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 VideoFormat videoFormatForPath(const std::string& path) {
@@ -311,43 +378,13 @@ bool openVideo(VideoWriter& w, const VideoSettings& s, std::string& error) {
         error = "no file to write to";
         return false;
     }
-    av_log_set_level(AV_LOG_QUIET);
-    // The name is only read back, to move the index to the front; "file:" keeps any colon in
-    // it from naming a protocol.
-    const std::string url = "file:" + s.path;
-    int rc =
-        avformat_alloc_output_context2(&w.format, nullptr, containerName(s.format), url.c_str());
-    if (rc < 0 || w.format == nullptr) {
-        fail(error, "unsupported container", rc);
-        closeVideo(w);
-        return false;
-    }
-    w.width = s.width;
-    w.height = s.height;
-    w.packet = av_packet_alloc();
-    if (w.packet == nullptr) {
-        error = "out of memory";
-        closeVideo(w);
-        return false;
-    }
+    if (!allocateOutput(w, s, error)) return false;
     if (!openVideoCodec(w, s, error) || (s.audio && !openAudioCodec(w, s, error)) ||
         !openOutput(w, error)) {
         closeVideo(w);
         return false;
     }
-    AVDictionary* options = nullptr;
-    // The index up front, so a video site or browser can play while downloading.
-    if (s.format == VideoFormat::Mp4 || s.format == VideoFormat::Mov)
-        av_dict_set(&options, "movflags", "+faststart", 0);
-    rc = avformat_write_header(w.format, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        fail(error, "cannot write the header", rc);
-        closeVideo(w);
-        return false;
-    }
-    w.opened = true;
-    return true;
+    return writeHeader(w, s, error);
 }
 
 bool writeVideoFrame(VideoWriter& w, const uint8_t* rgb, std::string& error) {
@@ -383,7 +420,8 @@ bool finishVideo(VideoWriter& w, std::string& error) {
         if (rest > 0 && !encodeAudioFrame(w, rest, error)) return false;
         if (!encode(w, w.audio, w.audioStream, nullptr, error)) return false;
     }
-    if (!encode(w, w.video, w.videoStream, nullptr, error)) return false;
+    // Copied packets come whole; only an encoder has some held back.
+    if (w.video != nullptr && !encode(w, w.video, w.videoStream, nullptr, error)) return false;
     const int rc = av_write_trailer(w.format);
     if (rc < 0) return fail(error, "cannot complete the file", rc);
     avio_flush(w.output);
@@ -413,6 +451,109 @@ void closeVideo(VideoWriter& w) {
     w.audioPts = 0;
     w.pendingAudio.clear();
     w.opened = false;
+}
+
+bool openVideoSource(VideoSource& v, const std::string& path, std::string& error) {
+    closeVideoSource(v);
+    // Counted on a first pass, so the caller can check the parts before writing anything.
+    int64_t frames = 0;
+    if (openSourceFile(v, path, error)) {
+        while (readVideoPacket(v, error)) ++frames;
+    }
+    closeVideoSource(v);
+    if (!error.empty() || !openSourceFile(v, path, error)) {
+        closeVideoSource(v);
+        return false;
+    }
+    const AVStream* stream = v.format->streams[v.stream];
+    const AVCodecParameters* par = stream->codecpar;
+    v.frames = frames;
+    v.codec = avcodec_get_name(par->codec_id);
+    v.width = par->width;
+    v.height = par->height;
+    v.rateNum = stream->avg_frame_rate.num;
+    v.rateDen = stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate.den : 1;
+    if (par->extradata != nullptr)
+        v.extradata.assign(par->extradata, par->extradata + par->extradata_size);
+    const AVDictionaryEntry* tag = av_dict_get(v.format->metadata, kPartTagKey, nullptr, 0);
+    if (tag != nullptr) v.tag = tag->value;
+    return true;
+}
+
+bool readVideoPacket(VideoSource& v, std::string& error) {
+    error.clear();
+    for (;;) {
+        av_packet_unref(v.packet);
+        const int rc = av_read_frame(v.format, v.packet);
+        if (rc == AVERROR_EOF) return false;
+        if (rc < 0) return fail(error, "cannot read", rc);
+        if (v.packet->stream_index == v.stream) return true;
+    }
+}
+
+void closeVideoSource(VideoSource& v) {
+    av_packet_free(&v.packet);
+    avformat_close_input(&v.format);
+    v.stream = -1;
+    v.tag.clear();
+    v.codec.clear();
+    v.extradata.clear();
+    v.frames = 0;
+}
+
+bool openVideoCopy(VideoWriter& w, const VideoSettings& s, const VideoSource& source,
+                   std::string& error) {
+    closeVideo(w);
+    w.descriptor = s.descriptor;
+    if (w.descriptor < 0) {
+        error = "no file to write to";
+        return false;
+    }
+    if (source.rateNum <= 0) {
+        error = "the frame rate is unknown";
+        closeVideo(w);
+        return false;
+    }
+    if (!allocateOutput(w, s, error)) return false;
+    w.videoStream = avformat_new_stream(w.format, nullptr);
+    if (w.videoStream == nullptr) {
+        error = "out of memory";
+        closeVideo(w);
+        return false;
+    }
+    const int rc = avcodec_parameters_copy(w.videoStream->codecpar,
+                                           source.format->streams[source.stream]->codecpar);
+    if (rc < 0) {
+        fail(error, "cannot set up the video stream", rc);
+        closeVideo(w);
+        return false;
+    }
+    // The tag of the source's container may mean nothing in this one.
+    w.videoStream->codecpar->codec_tag = 0;
+    w.videoStream->time_base = AVRational{source.rateDen, source.rateNum};
+    w.videoStream->avg_frame_rate = AVRational{source.rateNum, source.rateDen};
+    if ((s.audio && !openAudioCodec(w, s, error)) || !openOutput(w, error)) {
+        closeVideo(w);
+        return false;
+    }
+    return writeHeader(w, s, error);
+}
+
+bool writeCopiedPacket(VideoWriter& w, VideoSource& source, int64_t frameOffset,
+                       std::string& error) {
+    AVPacket* p = source.packet;
+    const AVStream* in = source.format->streams[source.stream];
+    const int64_t shift =
+        av_rescale_q(frameOffset, AVRational{source.rateDen, source.rateNum}, in->time_base);
+    if (p->pts != AV_NOPTS_VALUE) p->pts += shift;
+    if (p->dts != AV_NOPTS_VALUE) p->dts += shift;
+    av_packet_rescale_ts(p, in->time_base, w.videoStream->time_base);
+    p->stream_index = w.videoStream->index;
+    p->pos = -1;
+    const int rc = av_interleaved_write_frame(w.format, p);
+    if (rc < 0) return fail(error, "cannot write", rc);
+    ++w.videoPts;
+    return true;
 }
 
 } // namespace velmora

@@ -51,6 +51,9 @@ struct VideoSettings {
     int32_t fps = 60;
     int32_t crf = 18;
     bool audio = false; // an audio track at kVideoAudioRate
+    // What the video is (the player's part record), kept in the container's metadata under
+    // "velmora_part"; empty: none.
+    std::string partTag;
 };
 
 struct VideoWriter {
@@ -88,5 +91,42 @@ bool finishVideo(VideoWriter& writer, std::string& error);
 
 // Frees everything; the file stays as far as it was written. Safe to call twice.
 void closeVideo(VideoWriter& writer);
+
+// A video file read packet by packet without decoding, for joining videos: its first video
+// stream and what describes it.
+struct VideoSource {
+    AVFormatContext* format = nullptr;
+    AVPacket* packet = nullptr; // the packet readVideoPacket read last
+    int stream = -1;
+    std::string tag;   // the container's "velmora_part"; empty when it has none
+    std::string codec; // the codec's short name: "h264", "vp9"
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rateNum = 0; // frames per second as rateNum / rateDen
+    int32_t rateDen = 1;
+    int64_t frames = 0; // packets of the video stream
+    std::vector<uint8_t> extradata;
+};
+
+// Opens the file (read by name, as a plain file) and counts its video packets. False with a
+// reason in `error` (nothing kept open) when it cannot be read or has no video stream.
+bool openVideoSource(VideoSource& source, const std::string& path, std::string& error);
+
+// The next packet of the video stream into source.packet. False at the end (error empty) or
+// when the file cannot be read further (error says why).
+bool readVideoPacket(VideoSource& source, std::string& error);
+
+// Frees everything; safe to call twice.
+void closeVideoSource(VideoSource& source);
+
+// As openVideo, but the video stream takes the packets of videos like `source` as they are,
+// without an encoder; writeVideoFrame must not be called. Audio, when settings.audio, is encoded
+// from writeVideoAudio as in openVideo.
+bool openVideoCopy(VideoWriter& writer, const VideoSettings& settings, const VideoSource& source,
+                   std::string& error);
+
+// Writes source.packet to the copied stream, its times moved on by `frameOffset` frames.
+bool writeCopiedPacket(VideoWriter& writer, VideoSource& source, int64_t frameOffset,
+                       std::string& error);
 
 } // namespace velmora

@@ -34,22 +34,31 @@ void clearFrame(int32_t width, int32_t height) {
     glDisable(GL_DEPTH_TEST);
 }
 
-void drawLayer(LoadedEntry& item, BlendChoice blend, float dt, int32_t width, int32_t height) {
+bool isComposite(const EffectInstance& instance) {
+    return instance.isBlend || instance.isChain || instance.isTimelineBlend;
+}
+
+// A pre-roll (preRoll not null) advances every layer's clock as drawing would, and of the
+// entries in *preRoll runs what carries state from frame to frame under the same blend state:
+// the buffer passes of a plain effect, the whole of a composite (its children may have some).
+void drawLayer(LoadedEntry& item, BlendChoice blend, float dt, int32_t width, int32_t height,
+               const EntryList* preRoll = nullptr) {
     if (!showInputs().frozen) advanceEntryClock(item.instance, dt);
+    if (preRoll != nullptr && std::find(preRoll->begin(), preRoll->end(), &item) == preRoll->end())
+        return;
     applyBlend(blend);
-    drawInstance(item.instance, width, height);
+    if (preRoll == nullptr || isComposite(item.instance))
+        drawInstance(item.instance, width, height);
+    else if (item.instance.hasBuffer)
+        renderBufferPass(item.instance, width, height, nullptr);
 }
 
 void drawSelection(LoadedEntry* base, const EntryList& overlays, float dt, int32_t width,
-                   int32_t height) {
-    if (base) drawLayer(*base, BlendChoice::Off, dt, width, height);
+                   int32_t height, const EntryList* preRoll = nullptr) {
+    if (base) drawLayer(*base, BlendChoice::Off, dt, width, height, preRoll);
     for (LoadedEntry* overlay : overlays) {
-        drawLayer(*overlay, overlayBlend(overlay->instance.blendMode), dt, width, height);
+        drawLayer(*overlay, overlayBlend(overlay->instance.blendMode), dt, width, height, preRoll);
     }
-}
-
-bool isComposite(const EffectInstance& instance) {
-    return instance.isBlend || instance.isChain || instance.isTimelineBlend;
 }
 
 // Adds what drawEntries draws of `list` at t (its base and active overlays) to state.drawn.
@@ -121,6 +130,24 @@ void drawTransitionFrame(FrameState& state, LoadedTimeline& timeline, float t, f
     noteDrawn(state, state.incoming, t);
 }
 
+// Whether the frame mixes its two earliest scenes rather than drawing one picture.
+bool mixesScenes(const FrameState& state) {
+    return state.transitions != nullptr && state.transitions->program != 0 &&
+           state.scenes.size() >= 2;
+}
+
+// The candidates, scenes and show overlays of the frame at t.
+void collectFrame(FrameState& state, LoadedTimeline& timeline, float t) {
+    // Only the entries that can matter at t are looked at, however long the timeline is.
+    if (!frameIndexMatches(state.index, timeline)) {
+        buildFrameIndex(timeline, state.index);
+        state.holdingTargets.clear(); // they point into the list the index was built for
+    }
+    frameCandidates(timeline, state.index, t, state.all);
+    activeScenesAmong(timeline, state.index, state.all, t, state.scenes);
+    activeShowOverlays(state.all, t, state.showOverlays);
+}
+
 } // namespace
 
 void drawInstance(EffectInstance& instance, int32_t width, int32_t height) {
@@ -153,16 +180,8 @@ void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float
                      int32_t height) {
     clearFrame(width, height);
     state.drawn.clear();
-    // Only the entries that can matter at t are looked at, however long the timeline is.
-    if (!frameIndexMatches(state.index, timeline)) {
-        buildFrameIndex(timeline, state.index);
-        state.holdingTargets.clear(); // they point into the list the index was built for
-    }
-    frameCandidates(timeline, state.index, t, state.all);
-    activeScenesAmong(timeline, state.index, state.all, t, state.scenes);
-    activeShowOverlays(state.all, t, state.showOverlays);
-    if (state.transitions != nullptr && state.transitions->program != 0 &&
-        state.scenes.size() >= 2) {
+    collectFrame(state, timeline, t);
+    if (mixesScenes(state)) {
         drawTransitionFrame(state, timeline, t, dt, width, height);
         // Over the mix: they belong to neither scene.
         for (LoadedEntry* overlay : state.showOverlays)
@@ -180,6 +199,25 @@ void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float
     }
     state.drawn.insert(state.drawn.end(), state.showOverlays.begin(), state.showOverlays.end());
     releaseUndrawnTargets(state);
+}
+
+void preRollNativeFrame(FrameState& state, LoadedTimeline& timeline, const EntryList& run, float t,
+                        float dt, int32_t width, int32_t height) {
+    collectFrame(state, timeline, t);
+    if (mixesScenes(state)) {
+        entriesOfScene(timeline, state.scenes[0].name, state.outgoing);
+        entriesOfScene(timeline, state.scenes[1].name, state.incoming);
+        for (const EntryList* list : {&state.outgoing, &state.incoming}) {
+            activeOverlays(*list, t, state.overlays);
+            drawSelection(selectBaseEntry(*list, t), state.overlays, dt, width, height, &run);
+        }
+        drawSelection(nullptr, state.showOverlays, dt, width, height, &run);
+        return;
+    }
+    activeOverlays(state.all, t, state.overlays);
+    state.overlays.insert(state.overlays.end(), state.showOverlays.begin(),
+                          state.showOverlays.end());
+    drawSelection(selectBaseEntry(state.all, t), state.overlays, dt, width, height, &run);
 }
 
 void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,

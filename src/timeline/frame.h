@@ -65,6 +65,14 @@ void drawEntriesToTarget(RenderTarget& target, const EntryList& list, EntryList&
 void drawNativeFrame(FrameState& state, LoadedTimeline& timeline, float t, float dt, int32_t width,
                      int32_t height);
 
+// What drawNativeFrame at render time t would leave behind, without drawing the frame: every
+// entry it would draw has its clock advanced by dt, and those in `run` go through what carries
+// over to the next frame (a plain effect's buffer passes, a composite drawn whole into the bound
+// framebuffer) under the blend state they would be drawn with. Prints nothing. For resuming a
+// render part-way: frames skipped this way leave feedback buffers as drawing them would.
+void preRollNativeFrame(FrameState& state, LoadedTimeline& timeline, const EntryList& run, float t,
+                        float dt, int32_t width, int32_t height);
+
 // One legacy frame at the scene clock: clears to opaque black, then every item due at that clock
 // in list order; the first item replaces the screen unless it is an overlay. Prints nothing.
 void drawLegacyFrame(LoadedTimeline& timeline, float sceneClock, float dt, int32_t width,

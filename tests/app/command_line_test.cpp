@@ -30,6 +30,39 @@ TEST(CommandLine, NewTakesExactlyOneFolder) {
     EXPECT_FALSE(cl.exportOptions.enabled);
 }
 
+TEST(CommandLine, JoinTakesTheOutputThePartsAndAShow) {
+    CommandLine cl =
+        parse({"--join", "all.mp4", "b.mp4", "a.mp4", "show/config.json", "--overwrite"});
+    ASSERT_EQ(cl.action, CommandAction::Join) << cl.error;
+    EXPECT_EQ(cl.join.output, "all.mp4");
+    EXPECT_EQ(cl.join.parts, (std::vector<std::string>{"b.mp4", "a.mp4"}));
+    EXPECT_EQ(cl.join.config, "show/config.json");
+    EXPECT_TRUE(cl.join.overwrite);
+    cl = parse({"--join", "all.mkv", "a.mkv"});
+    ASSERT_EQ(cl.action, CommandAction::Join) << cl.error;
+    EXPECT_EQ(cl.join.config, "");
+    EXPECT_FALSE(cl.join.overwrite);
+
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } refused[] = {
+        {{"--join"}, "[ERROR] Missing value for --join"},
+        {{"--join", "all.mp4"}, "[ERROR] --join needs at least one part"},
+        {{"--join", "all.avi", "a.mp4"},
+         "[ERROR] Unsupported video file: all.avi (use .mp4, .mov, .mkv or .webm)"},
+        {{"--join", "all.mp4", "a.mp4", "--fps", "10"}, "[ERROR] Unexpected argument: --fps"},
+        {{"--join", "all.mp4", "a.json", "b.mp4"}, "[ERROR] Unexpected argument: b.mp4"},
+        {{"--join", "all.mp4", "a.mp4", "a.json", "b.json"}, "[ERROR] Unexpected argument: b.json"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        const CommandLine bad = parse(c.args);
+        EXPECT_EQ(bad.action, CommandAction::Error);
+        EXPECT_EQ(bad.error, c.error);
+    }
+}
+
 TEST(CommandLine, ExportOptionsAreRead) {
     CommandLine cl =
         parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start", "12.5", "--frames",
