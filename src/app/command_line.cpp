@@ -169,6 +169,7 @@ const char* usageText() {
            "       velmora-player --video FILE [--crf N] [--overwrite] [export options] [CONFIG]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --new DIR\n"
+           "       velmora-player --import FILE.json DIR\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
@@ -229,7 +230,10 @@ const char* usageText() {
            "                  (default 24)\n"
            "  --overwrite     replace FILE when it exists\n"
            "\n"
-           "  --new DIR       write a starter show into DIR (new or empty) and exit\n";
+           "  --new DIR       write a starter show into DIR (new or empty) and exit\n"
+           "  --import FILE.json DIR  turn a shader-toy program saved as the site's JSON\n"
+           "                  (or a list of them) into a show in DIR (new or empty), list\n"
+           "                  the inputs that stay behind, and exit\n";
 }
 
 const std::string& exportTarget(const ExportOptions& options) {
@@ -270,6 +274,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (argc > 3) return failWith(std::string("Unexpected argument: ") + argv[3]);
         cl.action = CommandAction::NewShow;
         cl.newShowDir = argv[2];
+        return cl;
+    }
+    if (first == "--import") {
+        if (argc < 3 || *argv[2] == '\0') return failWith("Missing value for --import");
+        if (argc < 4 || *argv[3] == '\0') return failWith("Missing folder for --import");
+        if (argc > 4) return failWith(std::string("Unexpected argument: ") + argv[4]);
+        cl.action = CommandAction::Import;
+        cl.importFile = argv[2];
+        cl.newShowDir = argv[3];
         return cl;
     }
     if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/player.h"
+#include "app/shadertoy_import.h"
 #include "app/show_check.h"
 #include "app/starter.h"
 #include "platform/console.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return 1;
     case CommandAction::NewShow:
         return createStarterShow(cl.newShowDir);
+    case CommandAction::Import:
+        return importShadertoyShow(cl.importFile, cl.newShowDir);
     case CommandAction::Play:
         break;
     }
