@@ -33,7 +33,8 @@ struct ImportedChannel {
     std::string filter; // "", or the site's filter when it is not our default
     std::string wrap;
     bool vflip = true;
-    bool picture = false; // vflip only means something for a picture
+    bool picture = false; // vflip only means something for a picture or a cube map
+    bool cube = false;
 };
 
 using ImportedPass = std::array<ImportedChannel, 4>;
@@ -46,6 +47,9 @@ const char* const kBufferPreviews[kBufferPassCount] = {
     "/media/previz/buffer03.png"};
 const char* const kBufferSources[kBufferPassCount] = {"#bufferA", "#bufferB", "#bufferC",
                                                       "#bufferD"};
+// The same for the cube-map pass.
+const char* const kCubeIds[2] = {"41", "4dX3Rr"};
+const char* const kCubePreview = "/media/previz/cubemap00.png";
 
 // --- internal helpers ---------------------------------------------------------------------------
 
@@ -164,12 +168,13 @@ void readSampler(const JsonValue& sampler, ImportedChannel& channel) {
 
 std::string channelValue(const ImportedChannel& channel) {
     const std::string source = channel.source.empty() ? "null" : jsonQuoted(channel.source);
-    const bool flipDiffers = channel.picture && !channel.vflip;
+    // Written when it is not what the player takes for that kind of source.
+    const bool flipDiffers = (channel.picture && !channel.vflip) || (channel.cube && channel.vflip);
     if (channel.filter.empty() && channel.wrap.empty() && !flipDiffers) return source;
     std::string value = "{ \"source\": " + source;
     if (!channel.filter.empty()) value += ", \"filter\": " + jsonQuoted(channel.filter);
     if (!channel.wrap.empty()) value += ", \"wrap\": " + jsonQuoted(channel.wrap);
-    if (flipDiffers) value += ", \"vflip\": false";
+    if (flipDiffers) value += channel.vflip ? ", \"vflip\": true" : ", \"vflip\": false";
     return value + " }";
 }
 
@@ -197,6 +202,10 @@ struct ProgramReader {
     const std::string& type;
     ShowImport& out;
     std::string& error;
+    // The output ids of the buffers and the cube-map pass the program holds, empty for the
+    // others.
+    std::array<std::string, kBufferPassCount> bufferIds{};
+    std::string cubeId{};
 
     std::string folder() const { return "assets/shaders/" + type + "/"; }
 
@@ -210,9 +219,7 @@ struct ProgramReader {
         note(where + ": " + what + " stays behind (channel empty); " + replacement);
     }
 
-    void readInput(const JsonValue& input, const std::string& passName,
-                   const std::array<std::string, kBufferPassCount>& bufferIds,
-                   ImportedPass& channels) {
+    void readInput(const JsonValue& input, const std::string& passName, ImportedPass& channels) {
         const int32_t c = jsonInt(jsonGet(input, "channel"), -1);
         if (c < 0 || c > 3) {
             note(passName + ": an input without a channel 0 to 3 left out");
@@ -261,8 +268,25 @@ struct ProgramReader {
             leaveBehind(where, channel, "the site's picture " + jsonQuoted(src),
                         "put a picture at " + path + " and " + sourceHint);
         } else if (ctype == "cubemap") {
-            leaveBehind(where, channel, "the site's cube map " + jsonQuoted(src),
-                        "the player has no cube maps; the channel stays empty");
+            channel.cube = true;
+            channel.vflip = flagValue(jsonGet(jsonGet(input, "sampler"), "vflip"), false);
+            const bool pass =
+                (!id.empty() && (id == cubeId || id == kCubeIds[0] || id == kCubeIds[1])) ||
+                src == kCubePreview;
+            if (pass && !cubeId.empty()) {
+                channel.source = "#cubeA";
+            } else if (pass) {
+                leaveBehind(where, channel, "#cubeA, which the program does not hold,",
+                            "name a cube map in " + channelsFile);
+            } else {
+                std::string stem = suggestedFileName(src, type + "-" + std::to_string(c) + ".png");
+                stem = stem.substr(0, stem.rfind('.'));
+                const std::string first = "assets/images/" + stem + "_0.png";
+                leaveBehind(where, channel, "the site's cube map " + jsonQuoted(src),
+                            "put its six faces (+X, -X, +Y, -Y, +Z, -Z) at " + first + " ... " +
+                                stem + "_5.png and make their list the \"source\" of " + where +
+                                " in " + channelsFile);
+            }
         } else if (ctype == "video") {
             leaveBehind(where, channel, "the site's video " + jsonQuoted(src),
                         "the player has no video channels; put a picture at assets/images/ "
@@ -286,10 +310,8 @@ struct ProgramReader {
             error = "no \"renderpass\" list";
             return false;
         }
-        // Which pass each buffer is, by its name first, else by the id of its output; the ids
-        // of the buffers the program holds, empty for the others.
+        // Which pass each buffer is, by its name first, else by the id of its output.
         std::array<const JsonValue*, kPassCount> byPass{};
-        std::array<std::string, kBufferPassCount> bufferIds;
         const JsonValue* common = nullptr;
         std::string passNames;
         for (const JsonValue& pass : passes.array) {
@@ -326,9 +348,7 @@ struct ProgramReader {
                      "in config.json, \"audio\": { \"path\": ... }");
                 continue;
             } else if (kind == "cubemap") {
-                note("Cube A pass stays behind: the player has no cube maps; channels reading it "
-                     "stay empty");
-                continue;
+                slot = kCubePass;
             }
             if (slot < 0 || byPass[slot] != nullptr) {
                 note("pass " + jsonQuoted(plainWord(shownName)) + " of kind " +
@@ -339,6 +359,7 @@ struct ProgramReader {
             // An output without an id still marks the buffer as present.
             if (slot < kBufferPassCount)
                 bufferIds[slot] = outputId.empty() ? kBufferSources[slot] : outputId;
+            if (slot == kCubePass) cubeId = outputId.empty() ? "#cubeA" : outputId;
             passNames += (passNames.empty() ? "" : ", ") +
                          std::string(slot == kImagePass ? "Image" : channelPassName(slot));
         }
@@ -354,7 +375,7 @@ struct ProgramReader {
             const std::string file = p == kImagePass ? main : channelPassName(p);
             out.files.push_back({folder() + file + ".frag", jsonGet(*byPass[p], "code").string});
             for (const JsonValue& input : jsonGet(*byPass[p], "inputs").array)
-                readInput(input, channelPassName(p), bufferIds, channels[p]);
+                readInput(input, channelPassName(p), channels[p]);
         }
         if (common != nullptr)
             out.files.push_back({folder() + "common.glsl", jsonGet(*common, "code").string});

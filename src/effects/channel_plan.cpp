@@ -8,7 +8,8 @@ namespace velmora {
 
 namespace {
 
-const char* const kPassNames[kPassCount] = {"BufferA", "BufferB", "BufferC", "BufferD", "Image"};
+const char* const kPassNames[kPassCount] = {"BufferA", "BufferB", "BufferC",
+                                            "BufferD", "Image",   "CubeA"};
 const char* const kChannelNames[4] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
 const char* const kBufferSources[kBufferPassCount] = {"#bufferA", "#bufferB", "#bufferC",
                                                       "#bufferD"};
@@ -24,6 +25,31 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+std::string showPath(const std::string& text, const std::string& baseDir) {
+    const std::string native = toNativeSeparators(text);
+    return isAbsolutePath(native) ? native : joinPath(baseDir, native);
+}
+
+// Six picture paths, +X to -Z: a cube map.
+bool readCubeFaces(const JsonValue& value, const std::string& baseDir, ChannelChoice& choice,
+                   std::string& problem) {
+    if (value.array.size() != static_cast<size_t>(kCubeFaceCount)) {
+        problem = "a cube map is a list of 6 pictures, not " + std::to_string(value.array.size());
+        return false;
+    }
+    for (int32_t face = 0; face < kCubeFaceCount; ++face) {
+        const JsonValue& path = value.array[static_cast<size_t>(face)];
+        if (path.type != JsonType::String || path.string.empty()) {
+            problem = "cube map face " + std::to_string(face + 1) + " is not a picture path";
+            return false;
+        }
+        choice.faces[static_cast<size_t>(face)] = showPath(path.string, baseDir);
+    }
+    choice.source = ChannelSource::CubeMap;
+    choice.vflip = false;
+    return true;
+}
+
 // The source part of a choice; false (choice untouched) when the text names nothing known.
 bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoice& choice,
                 std::string& problem) {
@@ -31,6 +57,7 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
         choice.source = ChannelSource::Empty;
         return true;
     }
+    if (value.type == JsonType::Array) return readCubeFaces(value, baseDir, choice, problem);
     if (value.type != JsonType::String || value.string.empty()) {
         problem = "source is not a string";
         return false;
@@ -44,6 +71,10 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
                 return true;
             }
         }
+        if (text == "#cubeA") {
+            choice.source = ChannelSource::CubeBuffer;
+            return true;
+        }
         if (text == "#music" || text == "#keyboard") {
             choice.source = text == "#music" ? ChannelSource::Music : ChannelSource::Keyboard;
             return true;
@@ -51,9 +82,8 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
         problem = "unknown source " + quoted(text);
         return false;
     }
-    const std::string native = toNativeSeparators(text);
     choice.source = ChannelSource::Picture;
-    choice.path = isAbsolutePath(native) ? native : joinPath(baseDir, native);
+    choice.path = showPath(text, baseDir);
     return true;
 }
 
@@ -112,7 +142,7 @@ bool readChoice(const JsonValue& value, const std::string& baseDir, ChannelChoic
         problem = "vflip is not true or false";
         return false;
     }
-    choice.vflip = jsonBool(vflip, true);
+    choice.vflip = jsonBool(vflip, choice.vflip);
     out = choice;
     return true;
 }

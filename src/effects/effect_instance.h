@@ -25,6 +25,7 @@
 #include "effects/channel_plan.h"
 #include "effects/composite.h"
 #include "effects/param_tracks.h"
+#include "gpu/cube_texture.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "text/bitmap_text.h"
@@ -53,11 +54,23 @@ struct BufferPass {
     bool shaderToy = false; // written in the shader-toy form (iFrame counts from 0)
 };
 
+// The cube-map pass (CubeA.frag): its program and the two cube maps it writes in turn, all six
+// faces each frame.
+struct CubePass {
+    GLuint program = 0; // shared (gpu/program_cache.h); 0: the pass does not run
+    uint32_t programUser = 0;
+    CubeTarget targetA;
+    CubeTarget targetB;
+    int32_t size = 1024; // pixels on a side of each face: params.cubeSize, else the site's
+    bool flip = true;
+    bool mipmaps = false;
+};
+
 // One channel of one pass under a channel plan, resolved when the instance is built.
 struct BoundChannel {
     ChannelSource source = ChannelSource::Empty;
     int32_t buffer = 0; // a Buffer source: 0..3
-    GLuint texture = 0; // a Picture or Music source (borrowed)
+    GLuint texture = 0; // a Picture or Music source (borrowed), a CubeMap source (owned)
     int32_t width = 0;  // of that texture
     int32_t height = 0;
     GLuint sampler = 0; // owned; 0 for an empty channel
@@ -67,6 +80,7 @@ struct EffectInstance {
     GLuint program = 0;       // 0: not drawable; shared with every instance of the same texts
     uint32_t programUser = 0; // this instance's holds on the shared programs (gpu/program_cache.h)
     std::array<BufferPass, kBufferPassCount> buffers;
+    CubePass cube;
     std::array<ChannelTexture, 4> channels;
     bool channelsBound = false; // a channel plan binds every pass's channels (boundChannels)
     std::array<std::array<BoundChannel, 4>, kPassCount> boundChannels;
@@ -84,7 +98,7 @@ struct EffectInstance {
     float alpha = 1.0f;
     float timeScale = 1.0f;
     std::string blendMode = "alpha";
-    bool hasBuffer = false;     // some buffer pass runs
+    bool hasBuffer = false;     // some buffer pass or the cube-map pass runs
     bool shaderToyMain = false; // the main pass is written in the shader-toy form
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;
@@ -123,7 +137,8 @@ struct EffectInstance {
 // it); the reasons are already logged.
 EffectInstance createEffectInstance(const EffectSpec& spec);
 
-// The buffer passes of an instance with hasBuffer, A to D, each into its target not written last.
+// The buffer passes of an instance with hasBuffer, A to D, each into its target not written last,
+// then the cube-map pass into its cube map not written last.
 // Without a channel plan each reads its own previous output on channel 1; with one, a buffer that
 // has already run this frame gives this frame's picture, itself or a later one the previous
 // frame's. The targets are made at the drawn size and start cleared to zero. While the show is

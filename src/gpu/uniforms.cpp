@@ -29,7 +29,8 @@ bool writeVector(const UniformInfo& info, float x, float y, float z, float w) {
 } // namespace
 
 bool isIntLikeUniformType(GLenum type) {
-    return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_1D || type == GL_SAMPLER_2D;
+    return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_1D || type == GL_SAMPLER_2D ||
+           type == GL_SAMPLER_CUBE;
 }
 
 int32_t roundToUniformInt(float value) {

@@ -17,6 +17,8 @@ std::string programWithInput(const std::string& input) {
          "outputs": [{"id": "4dXGR8", "channel": 0}]},
         {"name": "Buffer B", "type": "buffer", "code": "b", "inputs": [],
          "outputs": [{"id": 258, "channel": 0}]},
+        {"name": "Cube A", "type": "cubemap", "code": "c", "inputs": [],
+         "outputs": [{"id": "4dX3Rr", "channel": 0}]},
         {"name": "Image", "type": "image", "code": "main", "inputs": [)" +
            input + R"(], "outputs": []}]}})";
 }
@@ -67,9 +69,18 @@ TEST(ShadertoyImportPlan, EachKindOfInputBindsOrStaysBehind) {
         {"picture with a hostile name",
          R"({"channel": 1, "ctype": "texture", "src": "../../..//"})", ChannelSource::Empty, 0,
          ChannelFilter::Linear, ChannelWrap::Clamp, true, "assets/images/probe-1.png"},
-        {"cube map", R"({"channel": 1, "ctype": "cubemap", "src": "/media/a/sky.png"})",
-         ChannelSource::Empty, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true,
-         "the site's cube map \"/media/a/sky.png\" stays behind"},
+        {"cube map", R"({"channel": 1, "ctype": "cubemap", "src": "/media/a/sky.png",
+             "sampler": {"filter": "mipmap", "vflip": "true"}})",
+         ChannelSource::Empty, 0, ChannelFilter::Mipmap, ChannelWrap::Clamp, true,
+         "probe Image.iChannel1: the site's cube map \"/media/a/sky.png\" stays behind (channel "
+         "empty); put its six faces (+X, -X, +Y, -Y, +Z, -Z) at assets/images/sky_0.png ... "
+         "sky_5.png and make their list the \"source\" of Image.iChannel1 in "
+         "assets/shaders/probe/channels.json"},
+        {"the cube-map pass", R"({"id": 41, "channel": 1, "ctype": "cubemap"})",
+         ChannelSource::CubeBuffer, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true, ""},
+        {"the cube-map pass by its preview",
+         R"({"id": 7, "channel": 1, "ctype": "cubemap", "src": "/media/previz/cubemap00.png"})",
+         ChannelSource::CubeBuffer, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true, ""},
         {"video", R"({"channel": 1, "ctype": "video", "src": "/media/a/clip.webm"})",
          ChannelSource::Empty, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true,
          "the site's video \"/media/a/clip.webm\" stays behind"},
@@ -109,20 +120,25 @@ TEST(ShadertoyImportPlan, EachKindOfInputBindsOrStaysBehind) {
     }
 }
 
-TEST(ShadertoyImportPlan, PassesTheSiteHasAndThePlayerDoesNotAreListed) {
+TEST(ShadertoyImportPlan, PassesThePlayerRunsComeAlongAndTheOthersAreListed) {
     const ShowImport show = planShadertoyImport(R"({"info": {"name": "x"}, "renderpass": [
         {"name": "Image", "type": "image", "code": "i"},
         {"name": "Sound", "type": "sound", "code": "s"},
-        {"name": "Cube A", "type": "cubemap", "code": "c"},
-        {"name": "Buffer Q", "type": "buffer", "code": "q", "outputs": [{"id": 1}]}]})");
+        {"name": "Cube A", "type": "cubemap", "code": "c",
+         "inputs": [{"id": 41, "channel": 0, "ctype": "cubemap"}]},
+        {"name": "Buffer Q", "type": "buffer", "code": "q", "outputs": [{"id": 1}],
+         "inputs": [{"id": 41, "channel": 2, "ctype": "cubemap"}]}]})");
     ASSERT_TRUE(show.ok) << show.error;
-    ASSERT_EQ(show.notes.size(), 3u);
+    ASSERT_EQ(show.notes.size(), 2u);
     EXPECT_EQ(show.notes[0].rfind("x Sound pass stays behind", 0), 0u) << show.notes[0];
-    EXPECT_EQ(show.notes[1].rfind("x Cube A pass stays behind", 0), 0u) << show.notes[1];
-    EXPECT_EQ(show.notes[2], "x pass \"bufferq\" of kind \"buffer\" stays behind: not a pass "
+    EXPECT_EQ(show.notes[1], "x pass \"bufferq\" of kind \"buffer\" stays behind: not a pass "
                              "the player runs");
-    EXPECT_EQ(show.passes, std::vector<std::string>{"Image"});
+    EXPECT_EQ(show.passes, (std::vector<std::string>{"Image, CubeA"}));
     EXPECT_NE(findFile(show, "assets/shaders/x/X.frag"), nullptr);
+    // The cube-map pass reads its own previous frame under its own key.
+    EXPECT_EQ(findFile(show, "assets/shaders/x/CubeA.frag")->text, "c");
+    EXPECT_EQ(findFile(show, "assets/shaders/x/channels.json")->text,
+              "{\n  \"CubeA\": {\n    \"iChannel0\": \"#cubeA\"\n  }\n}\n");
 }
 
 // A file past the byte limit is refused before it is parsed.
