@@ -8,7 +8,9 @@
 #      shader-toy program (four buffers and the main pass, bench/shows/five-pass);
 #   4. time to the first frame of the default show, cold and warm driver cache (startup.sh);
 #   5. export rates of the whole default show at 1280x720 and 640x360;
-#   6. peak memory of the whole default show at 1280x720, beside what the player holds itself.
+#   6. peak memory of the whole default show at 1280x720, beside what the player holds itself;
+#   7. a video channel's cost per frame on the frame loop, in play (decoded on its worker) and in
+#      export (each frame waits for its exact frame), 640x360 (velmora_video_bench).
 # Nothing here is a test: no figure fails anything. Takes about half an hour on two cores; with
 # SECONDS_OF_SHOW=N the export figures (5, 6) cover only the show's first N seconds.
 # Usage: bench/run.sh [BUILD_DIR]
@@ -18,7 +20,7 @@ build="${1:-$root/build/release}"
 show="$root/shows/demo/config.json"
 cmake --build "$build" --target velmora-player velmora_export_bench velmora_bare_loop \
     velmora_text_bench velmora_steady_allocations velmora_gpu_memory velmora_startup_bench \
-    > /dev/null
+    velmora_video_bench > /dev/null
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -70,6 +72,14 @@ read -r frames360 rate360 < <(export_rate 640x360)
 grep '^\[GPUMEM\]' "$out/export-1280x720.txt" | tee "$out/memory.txt"
 echo "1280x720: $frames720 frames at $rate720 frames/s; 640x360: $frames360 frames at $rate360 frames/s"
 
+echo "== 7. a video channel's cost per frame (velmora_video_bench)"
+video_show="$out/video-channel"
+cp -r "$root/bench/shows/video-channel" "$video_show"
+"$build/velmora-player" --video "$video_show/clip.mp4" --fps 30 "$video_show/clip.json" > /dev/null
+"$build/bench/velmora_video_bench" "$video_show" | tee "$out/video.txt"
+read -r video_play video_export < <(sed -nE 's/.*play=([0-9.]+) export=([0-9.]+).*/\1 \2/p' \
+    "$out/video.txt")
+
 printf '\n%-64s %-32s %-12s %s\n' "figure" "measured" "target" "met" > "$table"
 # 1: one row per case of frame-overhead.sh: "<case> frames player-ms bare-ms median spread
 # target verdict cpu-ratio", the case being its first 16 columns.
@@ -115,6 +125,10 @@ peak_mb="$(sed -nE 's/.*process-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk
 held_mb="$(sed -nE 's/.*held-peak-kb=([0-9]+).*/\1/p' "$out/memory.txt" | awk '{ printf "%.0f", $1 / 1024 }')"
 row "peak memory, default show, 1280x720 (MB)" "$peak_mb" "<= 150" "$(met "$peak_mb" "<=" 150)"
 row "  of which the player's textures and buffers (MB)" "$held_mb" "-" "-"
+# 7: in play the decoding stays on the worker, so the frame loop pays less than in export.
+row "video channel 640x360, ms per frame on the frame loop: play" "$video_play" \
+    "< export" "$(met "$video_play" "<=" "$video_export")"
+row "video channel 640x360, ms per frame on the frame loop: export" "$video_export" "-" "-"
 
 echo
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -288,14 +288,17 @@ struct ProgramReader {
                                 " in " + channelsFile);
             }
         } else if (ctype == "video") {
+            channel.picture = true;
+            const std::string path =
+                "assets/videos/" + suggestedFileName(src, type + "-" + std::to_string(c) + ".mp4");
             leaveBehind(where, channel, "the site's video " + jsonQuoted(src),
-                        "the player has no video channels; put a picture at assets/images/ "
-                        "and " +
+                        "put a video (.mp4, .webm, .mkv or .mov) at " + path + " and " +
                             sourceHint);
         } else if (ctype == "webcam" || ctype == "mic") {
             leaveBehind(where, channel, ctype == "webcam" ? "the webcam" : "the microphone",
                         ctype == "webcam"
-                            ? "put a picture at assets/images/ and " + sourceHint
+                            ? "a video or a picture in its place can be made the source of " +
+                                  where + " in " + channelsFile
                             : "\"#music\" reads the show's music the same way: " + sourceHint);
         } else {
             leaveBehind(where, channel,

@@ -1,5 +1,6 @@
 #include "effects/channel_plan.h"
 
+#include "effects/video_channel.h"
 #include "resources/locator.h"
 
 namespace velmora {
@@ -82,8 +83,8 @@ bool readSource(const JsonValue& value, const std::string& baseDir, ChannelChoic
         problem = "unknown source " + quoted(text);
         return false;
     }
-    choice.source = ChannelSource::Picture;
     choice.path = showPath(text, baseDir);
+    choice.source = isVideoPath(choice.path) ? ChannelSource::Video : ChannelSource::Picture;
     return true;
 }
 

@@ -25,21 +25,31 @@ constexpr int32_t kCubePass = 5;
 constexpr int32_t kPassCount = 6;
 constexpr int32_t kCubeFaceCount = 6;
 
-// CubeMap: six pictures; CubeBuffer: the faces the cube-map pass renders ("#cubeA").
-enum class ChannelSource : int32_t { Empty, Buffer, Picture, Music, Keyboard, CubeMap, CubeBuffer };
+// CubeMap: six pictures; CubeBuffer: the faces the cube-map pass renders ("#cubeA"); Video: a
+// video file (.mp4, .webm, .mkv, .mov) played as a picture.
+enum class ChannelSource : int32_t {
+    Empty,
+    Buffer,
+    Picture,
+    Music,
+    Keyboard,
+    CubeMap,
+    CubeBuffer,
+    Video
+};
 enum class ChannelFilter : int32_t { Linear, Nearest, Mipmap };
 enum class ChannelWrap : int32_t { Clamp, Repeat };
 
 struct ChannelChoice {
     ChannelSource source = ChannelSource::Empty;
     int32_t buffer = 0; // 0..3 (BufferA..BufferD) for a Buffer source
-    std::string path;   // a Picture source, resolved against the show folder
+    std::string path;   // a Picture or Video source, resolved against the show folder
     // A CubeMap source, resolved likewise: the faces +X, -X, +Y, -Y, +Z, -Z.
     std::array<std::string, kCubeFaceCount> faces;
     ChannelFilter filter = ChannelFilter::Linear;
     ChannelWrap wrap = ChannelWrap::Clamp;
-    // Pictures: bottom row of the file at v = 0, as shader-toy loads them. Cube faces default to
-    // false (the file's top row at t = 0), as the site loads those.
+    // Pictures and videos: bottom row of the file at v = 0, as shader-toy loads them. Cube faces
+    // default to false (the file's top row at t = 0), as the site loads those.
     bool vflip = true;
 };
 

@@ -215,6 +215,22 @@ bool bindPlannedChannel(EffectInstance& instance, const ChannelChoice& choice, c
         bound.height = cube.size;
         break;
     }
+    case ChannelSource::Video: {
+        if (!fileExists(choice.path)) {
+            printf("  [WARN] Video not found: %s\n", choice.path.c_str());
+            return false;
+        }
+        std::string problem;
+        bound.video =
+            openVideoChannel(choice.path, !choice.vflip, choice.filter == ChannelFilter::Mipmap,
+                             bound.width, bound.height, problem);
+        if (bound.video == nullptr) {
+            printf("  [WARN] %s: video %s %s; channel left empty\n", where, choice.path.c_str(),
+                   problem.c_str());
+            return false;
+        }
+        break;
+    }
     case ChannelSource::Music:
         bound.texture = requestMusicTexture();
         bound.width = kMusicTextureWidth;
@@ -468,6 +484,9 @@ void bindPlannedPass(const EffectInstance& instance, int32_t pass, GLuint progra
             w = static_cast<float>(instance.bufferWidth);
             h = static_cast<float>(instance.bufferHeight);
         }
+        // The frame of the entry's time: in export the exact one, in play the newest decoded.
+        if (bound.video != nullptr)
+            texture = updateVideoChannel(bound.video, instance.exactTime, showInputs().exactFrames);
         if (bound.source == ChannelSource::CubeBuffer) {
             texture = lastWrittenCube(instance.cube);
             w = static_cast<float>(instance.cube.size);
@@ -766,6 +785,7 @@ void releaseEffectInstance(EffectInstance& instance) {
     for (auto& pass : instance.boundChannels) {
         for (BoundChannel& channel : pass) {
             if (channel.source == ChannelSource::CubeMap) releaseTexture(channel.texture);
+            closeVideoChannel(channel.video);
             if (channel.sampler != 0) gl.glDeleteSamplers(1, &channel.sampler);
             channel.sampler = 0;
         }

@@ -25,6 +25,7 @@
 #include "effects/channel_plan.h"
 #include "effects/composite.h"
 #include "effects/param_tracks.h"
+#include "effects/video_channel.h"
 #include "gpu/cube_texture.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
@@ -69,9 +70,10 @@ struct CubePass {
 // One channel of one pass under a channel plan, resolved when the instance is built.
 struct BoundChannel {
     ChannelSource source = ChannelSource::Empty;
-    int32_t buffer = 0; // a Buffer source: 0..3
-    GLuint texture = 0; // a Picture or Music source (borrowed), a CubeMap source (owned)
-    int32_t width = 0;  // of that texture
+    int32_t buffer = 0;            // a Buffer source: 0..3
+    GLuint texture = 0;            // a Picture or Music source (borrowed), a CubeMap source (owned)
+    VideoChannel* video = nullptr; // a Video source (owned), which holds the texture
+    int32_t width = 0;             // of that texture
     int32_t height = 0;
     GLuint sampler = 0; // owned; 0 for an empty channel
 };

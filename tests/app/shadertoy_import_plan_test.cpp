@@ -81,9 +81,12 @@ TEST(ShadertoyImportPlan, EachKindOfInputBindsOrStaysBehind) {
         {"the cube-map pass by its preview",
          R"({"id": 7, "channel": 1, "ctype": "cubemap", "src": "/media/previz/cubemap00.png"})",
          ChannelSource::CubeBuffer, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true, ""},
-        {"video", R"({"channel": 1, "ctype": "video", "src": "/media/a/clip.webm"})",
-         ChannelSource::Empty, 0, ChannelFilter::Linear, ChannelWrap::Clamp, true,
-         "the site's video \"/media/a/clip.webm\" stays behind"},
+        {"video", R"({"channel": 1, "ctype": "video", "src": "/media/a/clip.webm",
+             "sampler": {"filter": "linear", "wrap": "clamp", "vflip": "false"}})",
+         ChannelSource::Empty, 0, ChannelFilter::Linear, ChannelWrap::Clamp, false,
+         "probe Image.iChannel1: the site's video \"/media/a/clip.webm\" stays behind (channel "
+         "empty); put a video (.mp4, .webm, .mkv or .mov) at assets/videos/clip.webm and make it "
+         "the \"source\" of Image.iChannel1 in assets/shaders/probe/channels.json"},
         {"webcam", R"({"channel": 1, "ctype": "webcam"})", ChannelSource::Empty, 0,
          ChannelFilter::Linear, ChannelWrap::Clamp, true, "the webcam stays behind"},
         {"microphone", R"({"channel": 1, "ctype": "mic"})", ChannelSource::Empty, 0,
