@@ -5,13 +5,15 @@
 // iTime, iResolution, iChannel0..3 and friends, plus a uniform for each params member.
 // Without a channel plan (channels.json or params.channels) every buffer pass reads its own
 // previous output on channel 1 and the main pass reads BufferA on channel 0; with one, each
-// pass's four channels are bound as the plan says, each through its own sampler.
+// pass's four channels are bound as the plan says, each through its own sampler, and a CubeA.frag
+// beside the main pass draws the six faces of a cube map each frame (two, in turn).
 //
 // Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
 // frame composition does both); own its channel pictures (the image-texture cache does).
 // Ownership: an instance holds its programs (shared by texts, gpu/program_cache.h) and owns its
-// buffer targets, text-effect GL objects and, for a composite, its child instances and their render
-// targets. Copying is refused; a value is moved into place after creation, and
+// buffer and cube-map targets, the cube maps of six pictures and the video channels (with their
+// workers) of its channel plan, text-effect GL objects and, for a composite, its child instances
+// and their render targets. Copying is refused; a value is moved into place after creation, and
 // releaseEffectInstance frees what it owns exactly once (children recursively). A moved-from
 // instance must simply be dropped, never released.
 #pragma once

@@ -27,17 +27,18 @@ TEST(VideoChannel, ShowsTheFrameOfTheEntrysTimeAndLoops) {
     const std::string show = showWithVideo();
     const std::string out = makeTempDir("video-channel-frames");
     const PlayerRun run =
-        runPlayer({"--export", out, "--fps", "10", "--frames", "80", show + "/config.json"});
+        runPlayer({"--export", out, "--fps", "10", "--frames", "100", show + "/config.json"});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     EXPECT_TRUE(run.hasLine("  [OK] videoprobe")) << run.joined();
+    // The entry starts at 2 s: frame N shows show time (N + 1) / 10, entry time two seconds less.
     struct Case {
-        int frame; // shows entry time (frame + 1) / 10
+        int frame;
         Rgb colour;
     };
     const Case cases[] = {
-        {4, {255, 0, 0}},      {14, {0, 255, 0}}, {24, {0, 0, 255}}, {34, {255, 255, 255}},
-        {44, {255, 0, 0}},     {54, {0, 255, 0}}, {64, {0, 0, 255}}, // looped
-        {74, {255, 255, 255}},
+        {24, {255, 0, 0}},     {34, {0, 255, 0}}, {44, {0, 0, 255}}, {54, {255, 255, 255}},
+        {64, {255, 0, 0}},     {74, {0, 255, 0}}, {84, {0, 0, 255}}, // looped
+        {94, {255, 255, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame));
@@ -51,9 +52,9 @@ TEST(VideoChannel, ShowsTheFrameOfTheEntrysTimeAndLoops) {
     // Exact frames, not whatever the decoder had ready: a second export is the same.
     const std::string again = makeTempDir("video-channel-again");
     const PlayerRun second =
-        runPlayer({"--export", again, "--fps", "10", "--frames", "80", show + "/config.json"});
+        runPlayer({"--export", again, "--fps", "10", "--frames", "100", show + "/config.json"});
     ASSERT_EQ(second.exitCode, 0) << second.joined();
-    for (int frame = 0; frame < 80; ++frame) {
+    for (int frame = 0; frame < 100; ++frame) {
         SCOPED_TRACE(frame);
         ASSERT_EQ(readFrame(out, frame).rgba, readFrame(again, frame).rgba);
     }
@@ -65,7 +66,8 @@ TEST(VideoChannel, AFileThatIsNoVideoLeavesTheChannelEmpty) {
     std::filesystem::copy_file(fixture("video_channel") + "/config.json",
                                show + "/assets/clip.mkv");
     const std::string out = makeTempDir("no-video-frames");
-    const PlayerRun run = runPlayer({"--export", out, "--frames", "1", show + "/config.json"});
+    const PlayerRun run =
+        runPlayer({"--export", out, "--start", "2.5", "--frames", "1", show + "/config.json"});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
     const int warning = run.indexOfPrefix("  [WARN] videoprobe Image.iChannel0: video ");
     ASSERT_GE(warning, 0) << run.joined();
