@@ -96,7 +96,9 @@ bool reservedType(const std::string& type) {
     for (size_t i = 0; i < builtinKindCount(); ++i) {
         if (type == builtinKindName(i)) return true;
     }
-    for (const char* shared : {"common", "transition", "text", "glitch", "image"}) {
+    // Nor may its main file share a name with a pass's file where letter case is ignored.
+    for (const char* shared : {"common", "transition", "text", "glitch", "image", "buffera",
+                               "bufferb", "bufferc", "bufferd", "cubea"}) {
         if (type == shared) return true;
     }
     return isCpuOnlyType(type) || !builtinShaderNames(type, ".frag").empty() ||

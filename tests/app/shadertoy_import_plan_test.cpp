@@ -158,13 +158,17 @@ TEST(ShadertoyImportPlan, AListMakesOneSceneAfterAnother) {
     const std::string one = R"({"Shader": {"info": {"name": "Same"},
         "renderpass": [{"type": "image", "code": "i"}]}})";
     const std::string nameless = R"({"renderpass": [{"type": "image", "code": "j"}]})";
-    const ShowImport show = planShadertoyImport("[" + one + "," + one + "," + nameless + "]");
+    // Its main file would be BufferA.frag where letter case is ignored.
+    const std::string passName = R"({"info": {"name": "Buffer A"},
+        "renderpass": [{"type": "image", "code": "k"}]})";
+    const ShowImport show =
+        planShadertoyImport("[" + one + "," + one + "," + nameless + "," + passName + "]");
     ASSERT_TRUE(show.ok) << show.error;
-    EXPECT_EQ(show.effects, (std::vector<std::string>{"same", "same2", "toy"}));
+    EXPECT_EQ(show.effects, (std::vector<std::string>{"same", "same2", "toy", "buffera2"}));
     const JsonValue config = parseJson(findFile(show, "config.json")->text);
     const JsonValue& entries = jsonGet(config, "entries");
-    ASSERT_EQ(entries.array.size(), 3u);
-    for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(entries.array.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const JsonValue& entry = jsonAt(entries, i);
         EXPECT_EQ(jsonString(jsonGet(entry, "type"), ""), show.effects[i]);
