@@ -12,6 +12,7 @@
 #include "config/player_config.h"
 #include "config/strict_json.h"
 #include "effects/catalogue.h"
+#include "effects/cube_map.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
 #include "effects/shadertoy_source.h"
@@ -233,6 +234,20 @@ void checkParamUniforms(Check& c, const std::string& type, Node params,
     }
 }
 
+// The channels of `pass` that read a cube map, as channels.json and params.channels bind them: the
+// player declares those samplerCube when it wraps the pass.
+uint32_t cubeChannels(const EffectSpec& spec, int32_t pass) {
+    ChannelPlan plan;
+    std::vector<std::string> problems;
+    if (!spec.channelsPath.empty())
+        applyChannelObject(parseJson(readResourceText(spec.channelsPath)), spec.baseDir, plan,
+                           problems);
+    const JsonValue& overrides = jsonGet(spec.params, "channels");
+    if (overrides.type != JsonType::Null)
+        applyChannelObject(overrides, spec.baseDir, plan, problems);
+    return cubeChannelMask(plan, pass);
+}
+
 void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Node node,
                   JsonPos typeAt) {
     const std::string written = readResourceText(spec.fragmentPath);
@@ -257,7 +272,8 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     const std::string commonPath = joinPath(parentDir(spec.fragmentPath), "common.glsl");
     const std::string common = fileExists(commonPath) ? readResourceText(commonPath) : "";
     const std::string commonShown = common.empty() ? std::string() : c.shown(commonPath);
-    const std::string fragment = prepareFragmentSource(written, common);
+    const std::string fragment =
+        prepareFragmentSource(written, common, cubeChannels(spec, kImagePass));
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
     reportPass(c, main, fragmentShown, commonShown);
@@ -268,7 +284,8 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
         const std::string buffer = readResourceText(spec.bufferAPath);
         if (!buffer.empty()) {
             // The vertex shader is the main pass's, reported there.
-            ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
+            ProgramBuild pass = buildProgramQuietly(
+                vertex, prepareFragmentSource(buffer, common, cubeChannels(spec, 0)));
             reportPass(c, pass, c.shown(spec.bufferAPath), commonShown);
             const std::vector<std::string> more = activeUniformNames(pass.program);
             uniforms.insert(uniforms.end(), more.begin(), more.end());

@@ -91,7 +91,11 @@ void loadCubePass(EffectInstance& instance, const EffectSpec& spec, const std::s
         vertexText, prepareCubeMapSource(text, common, cubeChannelMask(plan, kCubePass)),
         spec.type + "_CubeA", cube.programUser,
         {shownShaderPath(spec.baseDir, spec.vertexPath), shownShaderPath(spec.baseDir, path)});
-    cube.size = std::clamp(jsonInt(jsonGet(spec.params, "cubeSize"), cube.size), 1, 4096);
+    // Half floats, as the site's cube map, unless the entry asks for more.
+    TargetFormat asked = TargetFormat::Rgba8;
+    cube.format = readBufferFormat(spec.params, asked) && asked == TargetFormat::Rgba32f
+                      ? TargetFormat::Rgba32f
+                      : TargetFormat::Rgba16f;
     if (cube.program != 0) instance.hasBuffer = true;
 }
 
@@ -430,12 +434,9 @@ void prepareBufferTargets(EffectInstance& instance, int32_t width, int32_t heigh
     // The cube map keeps its own size; it starts again as zeros with the entry.
     CubePass& cube = instance.cube;
     if (cube.program != 0 && (restart || cube.targetA.texture == 0)) {
-        const TargetFormat format = instance.bufferFormat == TargetFormat::Rgba16f
-                                        ? TargetFormat::Rgba16f
-                                        : TargetFormat::Rgba32f;
         for (CubeTarget* target : {&cube.targetA, &cube.targetB}) {
             releaseCubeTarget(*target);
-            *target = createCubeTarget(cube.size, format);
+            *target = createCubeTarget(cube.size, cube.format);
             if (cube.mipmaps) generateCubeMipmaps(target->texture);
         }
     }

@@ -64,7 +64,8 @@ struct CubePass {
     uint32_t programUser = 0;
     CubeTarget targetA;
     CubeTarget targetB;
-    int32_t size = 1024; // pixels on a side of each face: params.cubeSize, else the site's
+    int32_t size = 1024; // pixels on a side of each face, as on the site
+    TargetFormat format = TargetFormat::Rgba16f;
     bool flip = true;
     bool mipmaps = false;
 };

@@ -85,7 +85,7 @@ TEST_F(CubeMapTest, SixPicturesGiveTheirColoursAlongTheSixAxes) {
 }
 
 TEST_F(CubeMapTest, TheCubePassIsReadAlongAnyDirectionAndCountsItsOwnFrames) {
-    EffectInstance& rays = build("cuberays", R"({"cubeSize": 64})");
+    EffectInstance& rays = build("cuberays", "{}");
     ASSERT_NE(rays.program, 0u);
     ASSERT_NE(rays.cube.program, 0u);
     ASSERT_TRUE(rays.hasBuffer);
@@ -107,10 +107,11 @@ TEST_F(CubeMapTest, TheCubePassIsReadAlongAnyDirectionAndCountsItsOwnFrames) {
             for (int32_t k = 0; k < 3; ++k)
                 *channel[k] = static_cast<uint8_t>(
                     std::lround((d[static_cast<size_t>(k)] / length * 0.5f + 0.5f) * 255.0f));
-            // A 64-pixel face quantises the direction a little.
-            EXPECT_PRED3(test::near, strip(i, 7), expected, 4);
+            // Half floats and the face's pixels quantise the direction a little.
+            EXPECT_PRED3(test::near, strip(i, 7), expected, 3);
         }
         // Its own previous frame plus one, in a float cube map: the count reaches the frame.
+        EXPECT_EQ(rays.cube.size, 1024);
         EXPECT_EQ(strip(6, 7).r, frame);
     }
 }
