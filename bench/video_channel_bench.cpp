@@ -7,7 +7,9 @@
 //     velmora_video_bench bench/shows/video-channel
 //
 // Prints one line: milliseconds per frame on the frame loop (draw, upload and the wait for GL to
-// finish), in play and in export.
+// finish), in play and in export, each the median of five runs taken in turn.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,7 @@ constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 360;
 constexpr int kFrames = 300;
 constexpr double kStep = 1.0 / 30.0;
+constexpr int kRuns = 5;
 
 // Milliseconds per frame of drawing the effect kFrames times with the clock stepped at 30/s.
 double measure(const std::string& show, bool exact) {
@@ -71,15 +74,22 @@ int main(int argc, char** argv) {
         std::printf("[VIDEOBENCH] no GL context: %s\n", error.c_str());
         return 1;
     }
-    const double play = measure(argv[1], false);
-    const double exact = measure(argv[1], true);
-    if (play < 0.0 || exact < 0.0) {
-        std::printf("[VIDEOBENCH] the video show did not build\n");
-        return 1;
+    // Five runs of each, in turn, against the load of a shared machine: the medians.
+    std::array<double, kRuns> play{};
+    std::array<double, kRuns> exact{};
+    for (int run = 0; run < kRuns; ++run) {
+        play[run] = measure(argv[1], false);
+        exact[run] = measure(argv[1], true);
+        if (play[run] < 0.0 || exact[run] < 0.0) {
+            std::printf("[VIDEOBENCH] the video show did not build\n");
+            return 1;
+        }
     }
+    std::sort(play.begin(), play.end());
+    std::sort(exact.begin(), exact.end());
     std::printf("[VIDEOBENCH] play=%.3f export=%.3f ms/frame on the frame loop (%d frames, "
                 "%dx%d)\n",
-                play, exact, kFrames, kWidth, kHeight);
+                play[kRuns / 2], exact[kRuns / 2], kFrames, kWidth, kHeight);
     destroyPlayerWindow(window);
     return 0;
 }
