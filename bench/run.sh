@@ -12,6 +12,8 @@
 #   6. peak memory of the whole default show at 1280x720, beside what the player holds itself;
 #   7. a render in four parts against a single render of the same frames: the parts' pre-roll
 #      and the join, as shares of the single render (render-parts.sh).
+#   8. a video channel's cost per frame on the frame loop, in play (decoded on its worker) and in
+#      export (each frame waits for its exact frame), 640x360 (velmora_video_bench).
 # Nothing here is a test: no figure fails anything. Takes about half an hour on two cores; with
 # SECONDS_OF_SHOW=N the export figures (5, 6) cover only the show's first N seconds.
 # Usage: bench/run.sh [BUILD_DIR]
@@ -21,7 +23,7 @@ build="${1:-$root/build/release}"
 show="$root/shows/demo/config.json"
 cmake --build "$build" --target velmora-player velmora_export_bench velmora_bare_loop \
     velmora_text_bench velmora_steady_allocations velmora_gpu_memory velmora_startup_bench \
-    > /dev/null
+    velmora_video_bench > /dev/null
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -75,6 +77,13 @@ echo "1280x720: $frames720 frames at $rate720 frames/s; 640x360: $frames360 fram
 
 echo "== 7. rendering in parts (bench/render-parts.sh)"
 "$root/bench/render-parts.sh" "$build" | tee "$out/parts.txt"
+echo "== 8. a video channel's cost per frame (velmora_video_bench)"
+video_show="$out/video-channel"
+cp -r "$root/bench/shows/video-channel" "$video_show"
+"$build/velmora-player" --video "$video_show/clip.mp4" --fps 30 "$video_show/clip.json" > /dev/null
+"$build/bench/velmora_video_bench" "$video_show" | tee "$out/video.txt"
+read -r video_play video_export < <(sed -nE 's/.*play=([0-9.]+) export=([0-9.]+).*/\1 \2/p' \
+    "$out/video.txt")
 
 printf '\n%-64s %-32s %-12s %s\n' "figure" "measured" "target" "met" > "$table"
 # 1: one row per case of frame-overhead.sh: "<case> frames player-ms bare-ms median spread
@@ -133,6 +142,10 @@ row "render in 4 parts: single render of the same frames" "$(parts_row "single r
 row "render in 4 parts: pre-roll of all parts (of the single render)" \
     "$(parts_row "  of which pre-roll")" "-" "-"
 row "render in 4 parts: join (of the single render)" "$(parts_row "join")" "-" "-"
+# 8: in play the decoding stays on the worker, so the frame loop pays less than in export.
+row "video channel 640x360, ms per frame on the frame loop: play" "$video_play" \
+    "< export" "$(met "$video_play" "<=" "$video_export")"
+row "video channel 640x360, ms per frame on the frame loop: export" "$video_export" "-" "-"
 
 echo
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -198,6 +198,7 @@ const char* usageText() {
            "       velmora-player --join OUT PART... [CONFIG] [--overwrite]\n"
            "       velmora-player --check [CONFIG]\n"
            "       velmora-player --new DIR\n"
+           "       velmora-player --import FILE.json DIR\n"
            "       velmora-player --help | --version\n"
            "\n"
            "Plays the show described by CONFIG (default: config.json in the current folder).\n"
@@ -264,7 +265,10 @@ const char* usageText() {
            "                  pictures; the music (of CONFIG, else of the show the parts\n"
            "                  record) is laid under the whole range once\n"
            "\n"
-           "  --new DIR       write a starter show into DIR (new or empty) and exit\n";
+           "  --new DIR       write a starter show into DIR (new or empty) and exit\n"
+           "  --import FILE.json DIR  turn a shader-toy program saved as the site's JSON\n"
+           "                  (or a list of them) into a show in DIR (new or empty), list\n"
+           "                  the inputs that stay behind, and exit\n";
 }
 
 const std::string& exportTarget(const ExportOptions& options) {
@@ -308,6 +312,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return cl;
     }
     if (first == "--join") return parseJoin(argc, argv);
+    if (first == "--import") {
+        if (argc < 3 || *argv[2] == '\0') return failWith("Missing value for --import");
+        if (argc < 4 || *argv[3] == '\0') return failWith("Missing folder for --import");
+        if (argc > 4) return failWith(std::string("Unexpected argument: ") + argv[4]);
+        cl.action = CommandAction::Import;
+        cl.importFile = argv[2];
+        cl.newShowDir = argv[3];
+        return cl;
+    }
     if (first != "--export" && first != "--video" && first != "--watch" && first != "--start" &&
         first != "--loop" && first != "--key" && first != "--click" && first != "--hold" &&
         first != "--game-keys")

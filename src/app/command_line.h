@@ -1,4 +1,5 @@
-// The player's command line: the configuration path, --help, --version, --check, --new and the
+// The player's command line: the configuration path, --help, --version, --check, --new, --import
+// and the
 // export mode that renders a show headlessly to PNG frames or to one video file with the music.
 // Parsing is pure; the caller prints and exits.
 #pragma once
@@ -83,7 +84,7 @@ struct JoinOptions {
     bool overwrite = false;
 };
 
-enum class CommandAction { Play, Help, Version, Check, NewShow, Join, Error };
+enum class CommandAction { Play, Help, Version, Check, NewShow, Join, Import, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Play;
@@ -93,7 +94,8 @@ struct CommandLine {
     // Every key but Escape reaches the shaders' "#keyboard" only, not the player's actions.
     bool gameKeys = false;
     LoopOption loop;
-    std::string newShowDir; // --new DIR
+    std::string newShowDir; // --new DIR, and the DIR of --import FILE DIR
+    std::string importFile; // --import FILE DIR
     JoinOptions join;
     std::string error; // the whole "[ERROR] ..." line, without its line feed
 };

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/player.h"
 #include "app/render_parts.h"
+#include "app/shadertoy_import.h"
 #include "app/show_check.h"
 #include "app/starter.h"
 #include "platform/console.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         }
         return runJoin(cl);
     }
+    case CommandAction::Import:
+        return importShadertoyShow(cl.importFile, cl.newShowDir);
     case CommandAction::Play:
         break;
     }

@@ -97,6 +97,7 @@ void prepareShowInputs(Player& player, float showTime, float dt) {
     ShowInputs& inputs = showInputs();
     // A paused frame keeps the step of the last one drawn.
     inputs.frozen = player.paused && dt == 0.0f;
+    inputs.exactFrames = player.exporter.active;
     if (!inputs.frozen) {
         inputs.timeDelta = dt;
         inputs.frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;

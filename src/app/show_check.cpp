@@ -13,6 +13,7 @@
 #include "config/strict_json.h"
 #include "effects/catalogue.h"
 #include "effects/channel_plan.h"
+#include "effects/cube_map.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
 #include "effects/shadertoy_source.h"
@@ -181,6 +182,12 @@ void checkChannelObject(Check& c, const std::string& file, const JsonValue& obje
         for (const ChannelChoice& choice : pass) {
             if (choice.source == ChannelSource::Picture)
                 checkPictureIn(c, file, choice.path, choice.sourceAt, "picture");
+            if (choice.source == ChannelSource::CubeMap)
+                for (const std::string& face : choice.faces)
+                    checkPictureIn(c, file, face, choice.sourceAt, "cube map face");
+            if (choice.source == ChannelSource::Video && !fileExists(resolvePathCase(choice.path)))
+                c.report(file, choice.sourceAt, Severity::Error,
+                         "video not found: " + c.shown(choice.path));
         }
     }
 }
@@ -282,6 +289,20 @@ void checkParamUniforms(Check& c, const std::string& type, Node params,
     }
 }
 
+// The channels of `pass` that read a cube map, as channels.json and params.channels bind them: the
+// player declares those samplerCube when it wraps the pass.
+uint32_t cubeChannels(const EffectSpec& spec, int32_t pass) {
+    ChannelPlan plan;
+    std::vector<ChannelProblem> problems;
+    if (!spec.channelsPath.empty())
+        applyChannelObject(parseJson(readResourceText(spec.channelsPath)), nullptr, spec.baseDir,
+                           plan, problems);
+    const JsonValue& overrides = jsonGet(spec.params, "channels");
+    if (overrides.type != JsonType::Null)
+        applyChannelObject(overrides, nullptr, spec.baseDir, plan, problems);
+    return cubeChannelMask(plan, pass);
+}
+
 void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Node node,
                   JsonPos typeAt) {
     const std::string written = readResourceText(spec.fragmentPath);
@@ -306,7 +327,8 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     const std::string commonPath = joinPath(parentDir(spec.fragmentPath), "common.glsl");
     const std::string common = fileExists(commonPath) ? readResourceText(commonPath) : "";
     const std::string commonShown = common.empty() ? std::string() : c.shown(commonPath);
-    const std::string fragment = prepareFragmentSource(written, common);
+    const std::string fragment =
+        prepareFragmentSource(written, common, cubeChannels(spec, kImagePass));
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
     reportPass(c, main, fragmentShown, commonShown);
@@ -315,12 +337,14 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     releaseProgram(main.program);
     const std::string* const bufferPaths[] = {&spec.bufferAPath, &spec.laterBufferPaths[0],
                                               &spec.laterBufferPaths[1], &spec.laterBufferPaths[2]};
-    for (const std::string* path : bufferPaths) {
-        const std::string buffer = path->empty() ? std::string() : readResourceText(*path);
+    for (int32_t index = 0; index < kBufferPassCount; ++index) {
+        const std::string& path = *bufferPaths[index];
+        const std::string buffer = path.empty() ? std::string() : readResourceText(path);
         if (buffer.empty()) continue;
         // The vertex shader is the main pass's, reported there.
-        ProgramBuild pass = buildProgramQuietly(vertex, prepareFragmentSource(buffer, common));
-        reportPass(c, pass, c.shown(*path), commonShown);
+        ProgramBuild pass = buildProgramQuietly(
+            vertex, prepareFragmentSource(buffer, common, cubeChannels(spec, index)));
+        reportPass(c, pass, c.shown(path), commonShown);
         const std::vector<std::string> more = activeUniformNames(pass.program);
         uniforms.insert(uniforms.end(), more.begin(), more.end());
         releaseProgram(pass.program);

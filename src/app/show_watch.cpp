@@ -63,8 +63,11 @@ void addEffectFiles(const EffectSpec& spec, std::vector<std::string>& files, int
     addFile(files, spec.bufferAPath);
     for (const std::string& buffer : spec.laterBufferPaths) addFile(files, buffer);
     addFile(files, spec.channelsPath);
-    // Watched even while it does not exist: creating it changes what the passes compile.
-    if (!spec.fragmentPath.empty() && type != "image") addFile(files, commonSourcePath(spec));
+    // Watched even while they do not exist: creating one changes what the passes compile.
+    if (!spec.fragmentPath.empty() && type != "image") {
+        addFile(files, commonSourcePath(spec));
+        addFile(files, cubePassSourcePath(spec));
+    }
     for (const std::string& channel : spec.channels) addFile(files, channel);
     if (type == "kinetictext")
         addColorFont(files, spec.baseDir, parseKineticTextParams(params).fontPath);

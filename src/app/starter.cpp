@@ -1,6 +1,7 @@
 #include "app/starter.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/fs.h"
 #include "platform/output_dir.h"
@@ -10,13 +11,47 @@ namespace velmora {
 namespace {
 
 constexpr const char* kTemplateName = "templates/starter";
+// The template's own effect and config, which only the starter show wants.
+constexpr const char* kStarterOwnFiles[] = {"config.json", "assets/shaders/first"};
 
 std::string withSlash(const std::string& dir) {
     if (dir.empty() || dir.back() == '/') return dir;
     return dir + "/";
 }
 
-// The path as a shell reads it back: unchanged when it is plain, else in single quotes.
+bool readTree(const std::string& root, const std::string& relative, std::vector<FileToWrite>& out,
+              std::string& failed) {
+    for (const DirEntry& entry : listDirectory(relative.empty() ? root : root + "/" + relative)) {
+        const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
+        bool own = false;
+        for (const char* name : kStarterOwnFiles) own = own || path == name;
+        if (own) continue;
+        if (entry.isDirectory) {
+            if (!readTree(root, path, out, failed)) return false;
+            continue;
+        }
+        std::FILE* file = openFile(root + "/" + path, "rb");
+        if (file == nullptr) {
+            failed = root + "/" + path;
+            return false;
+        }
+        std::string bytes;
+        char buffer[65536];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, got);
+        const bool ok = !std::ferror(file);
+        std::fclose(file);
+        if (!ok) {
+            failed = root + "/" + path;
+            return false;
+        }
+        out.push_back({path, std::move(bytes)});
+    }
+    return true;
+}
+
+} // namespace
+
 std::string shellQuoted(const std::string& path) {
     const bool plain =
         !path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -28,31 +63,39 @@ std::string shellQuoted(const std::string& path) {
     return quoted + "'";
 }
 
-} // namespace
-
 std::vector<std::string> starterTemplateCandidates(const std::string& executableDir) {
     const std::string exe = withSlash(executableDir);
     return {exe + kTemplateName, exe + "../share/velmora/" + kTemplateName};
 }
 
-int createStarterShow(const std::string& dir) {
-    const PathKind kind = pathKind(dir);
-    // Never mix the starter into someone's work: only a new or an empty folder is filled.
-    if (kind == PathKind::File || kind == PathKind::Other) {
-        std::printf("[ERROR] Not a folder: %s\n", dir.c_str());
-        return 1;
-    }
-    if (kind == PathKind::Directory && !listDirectory(dir).empty()) {
-        std::printf("[ERROR] Not an empty folder: %s\n", dir.c_str());
-        return 1;
-    }
-    std::string source;
+std::string findStarterTemplate() {
     for (const std::string& candidate : starterTemplateCandidates(executableDirectory())) {
-        if (pathKind(candidate + "/config.json") == PathKind::File) {
-            source = candidate;
-            break;
-        }
+        if (pathKind(candidate + "/config.json") == PathKind::File) return candidate;
     }
+    return std::string();
+}
+
+bool readStarterSharedFiles(const std::string& templateDir, std::vector<FileToWrite>& out,
+                            std::string& failed) {
+    return readTree(templateDir, "", out, failed);
+}
+
+std::string newShowFolderProblem(const std::string& dir) {
+    const PathKind kind = pathKind(dir);
+    // Never mix a new show into someone's work: only a new or an empty folder is filled.
+    if (kind == PathKind::File || kind == PathKind::Other) return "Not a folder: " + dir;
+    if (kind == PathKind::Directory && !listDirectory(dir).empty())
+        return "Not an empty folder: " + dir;
+    return std::string();
+}
+
+int createStarterShow(const std::string& dir) {
+    const std::string problem = newShowFolderProblem(dir);
+    if (!problem.empty()) {
+        std::printf("[ERROR] %s\n", problem.c_str());
+        return 1;
+    }
+    const std::string source = findStarterTemplate();
     if (source.empty()) {
         std::printf("[ERROR] Starter template not found next to the player or in "
                     "../share/velmora/%s\n",

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "config/channel_keys.h"
+#include "effects/video_channel.h"
 #include "resources/locator.h"
 
 namespace velmora {
@@ -54,6 +55,31 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+std::string showPath(const std::string& text, const std::string& baseDir) {
+    const std::string native = toNativeSeparators(text);
+    return isAbsolutePath(native) ? native : joinPath(baseDir, native);
+}
+
+// Six picture paths, +X to -Z: a cube map.
+bool readCubeFaces(const JsonValue& value, const std::string& baseDir, ChannelChoice& choice,
+                   std::string& problem) {
+    if (value.array.size() != static_cast<size_t>(kCubeFaceCount)) {
+        problem = "a cube map is a list of 6 pictures, not " + std::to_string(value.array.size());
+        return false;
+    }
+    for (int32_t face = 0; face < kCubeFaceCount; ++face) {
+        const JsonValue& path = value.array[static_cast<size_t>(face)];
+        if (path.type != JsonType::String || path.string.empty()) {
+            problem = "cube map face " + std::to_string(face + 1) + " is not a picture path";
+            return false;
+        }
+        choice.faces[static_cast<size_t>(face)] = showPath(path.string, baseDir);
+    }
+    choice.source = ChannelSource::CubeMap;
+    choice.vflip = false;
+    return true;
+}
+
 // The source part of a choice; false (choice untouched) when the text names nothing known.
 bool readSource(Field field, const std::string& baseDir, ChannelChoice& choice,
                 std::string& problem) {
@@ -63,6 +89,7 @@ bool readSource(Field field, const std::string& baseDir, ChannelChoice& choice,
         choice.source = ChannelSource::Empty;
         return true;
     }
+    if (value.type == JsonType::Array) return readCubeFaces(value, baseDir, choice, problem);
     if (value.type != JsonType::String || value.string.empty()) {
         problem = "source is not a string";
         return false;
@@ -76,6 +103,10 @@ bool readSource(Field field, const std::string& baseDir, ChannelChoice& choice,
                 return true;
             }
         }
+        if (text == kChannelCubeSource) {
+            choice.source = ChannelSource::CubeBuffer;
+            return true;
+        }
         if (text == kChannelMusicSource || text == kChannelKeyboardSource) {
             choice.source =
                 text == kChannelMusicSource ? ChannelSource::Music : ChannelSource::Keyboard;
@@ -84,9 +115,8 @@ bool readSource(Field field, const std::string& baseDir, ChannelChoice& choice,
         problem = "unknown source " + quoted(text);
         return false;
     }
-    const std::string native = toNativeSeparators(text);
-    choice.source = ChannelSource::Picture;
-    choice.path = isAbsolutePath(native) ? native : joinPath(baseDir, native);
+    choice.path = showPath(text, baseDir);
+    choice.source = isVideoPath(choice.path) ? ChannelSource::Video : ChannelSource::Picture;
     return true;
 }
 
@@ -146,7 +176,7 @@ bool readChoice(const JsonValue& value, Place place, const std::string& baseDir,
     }
     choice.filter = static_cast<ChannelFilter>(filterIndex);
     choice.wrap = static_cast<ChannelWrap>(wrapIndex);
-    choice.vflip = jsonBool(*vflip.value, true);
+    choice.vflip = jsonBool(*vflip.value, choice.vflip);
     out = choice;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "effects/cube_map.h"
 #include "effects/image_layer.h"
 #include "effects/param_uniforms.h"
 #include "effects/shader_sources.h"
@@ -77,8 +78,30 @@ const std::string& bufferPassPath(const EffectSpec& spec, int32_t pass) {
     return pass == 0 ? spec.bufferAPath : spec.laterBufferPaths[static_cast<size_t>(pass - 1)];
 }
 
+// CubeA.frag beside the main fragment shader: the cube-map pass, which only a channel plan can
+// read from.
+void loadCubePass(EffectInstance& instance, const EffectSpec& spec, const std::string& vertexText,
+                  const std::string& common, const ChannelPlan& plan) {
+    const std::string path = cubePassSourcePath(spec);
+    if (!plan.bound || path.empty() || !fileExists(path)) return;
+    const std::string text = readResourceText(path);
+    if (text.empty() || !shaderSourceFits(path, text)) return;
+    CubePass& cube = instance.cube;
+    cube.program = acquireProgram(
+        vertexText, prepareCubeMapSource(text, common, cubeChannelMask(plan, kCubePass)),
+        spec.type + "_CubeA", cube.programUser,
+        {shownShaderPath(spec.baseDir, spec.vertexPath), shownShaderPath(spec.baseDir, path)});
+    // Half floats, as the site's cube map, unless the entry asks for more.
+    TargetFormat asked = TargetFormat::Rgba8;
+    cube.format = readBufferFormat(spec.params, asked) && asked == TargetFormat::Rgba32f
+                      ? TargetFormat::Rgba32f
+                      : TargetFormat::Rgba16f;
+    if (cube.program != 0) instance.hasBuffer = true;
+}
+
 void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
-                      const std::string& vertexText, const std::string& common) {
+                      const std::string& vertexText, const std::string& common,
+                      const ChannelPlan& plan) {
     for (int32_t pass = 0; pass < kBufferPassCount; ++pass) {
         const std::string& path = bufferPassPath(spec, pass);
         if (path.empty()) continue;
@@ -90,8 +113,8 @@ void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
         if (!shaderSourceFits(path, text)) continue;
         BufferPass& buffer = instance.buffers[static_cast<size_t>(pass)];
         buffer.program = acquireProgram(
-            vertexText, prepareFragmentSource(text, common), spec.type + kBufferLabels[pass],
-            buffer.programUser,
+            vertexText, prepareFragmentSource(text, common, cubeChannelMask(plan, pass)),
+            spec.type + kBufferLabels[pass], buffer.programUser,
             {shownShaderPath(spec.baseDir, spec.vertexPath), shownShaderPath(spec.baseDir, path)});
         buffer.shaderToy = isShaderToySource(text);
         if (buffer.program != 0) instance.hasBuffer = true;
@@ -107,21 +130,22 @@ void loadBufferPasses(EffectInstance& instance, const EffectSpec& spec,
 }
 
 // The channel plan of channels.json and then params.channels; each problem is one warning line
-// and leaves its channel as it was.
-ChannelPlan readChannelPlan(const EffectSpec& spec) {
+// in `warnings` (printed by the caller) and leaves its channel as it was.
+ChannelPlan readChannelPlan(const EffectSpec& spec, std::vector<std::string>& warnings) {
     ChannelPlan plan;
     std::vector<ChannelProblem> problems;
     if (!spec.channelsPath.empty()) {
         JsonReadEnd end;
         const JsonValue document = parseJson(readResourceText(spec.channelsPath), end);
         if (!end.complete) {
-            printf("    [WARN] %s: not valid JSON at line %d, column %d; file ignored\n",
-                   spec.channelsPath.c_str(), end.line, end.column);
+            warnings.push_back("    [WARN] " + spec.channelsPath + ": not valid JSON at line " +
+                               std::to_string(end.line) + ", column " + std::to_string(end.column) +
+                               "; file ignored");
         } else {
             applyChannelObject(document, nullptr, spec.baseDir, plan, problems);
             for (const ChannelProblem& problem : problems)
-                printf("    [WARN] %s: %s; left out\n", spec.channelsPath.c_str(),
-                       problem.text.c_str());
+                warnings.push_back("    [WARN] " + spec.channelsPath + ": " + problem.text +
+                                   "; left out");
         }
     }
     const JsonValue& overrides = jsonGet(spec.params, "channels");
@@ -129,8 +153,8 @@ ChannelPlan readChannelPlan(const EffectSpec& spec) {
         problems.clear();
         applyChannelObject(overrides, nullptr, spec.baseDir, plan, problems);
         for (const ChannelProblem& problem : problems)
-            printf("    [WARN] %s: params.channels: %s; left out\n", spec.id.c_str(),
-                   problem.text.c_str());
+            warnings.push_back("    [WARN] " + spec.id + ": params.channels: " + problem.text +
+                               "; left out");
     }
     return plan;
 }
@@ -176,6 +200,41 @@ bool bindPlannedChannel(EffectInstance& instance, const ChannelChoice& choice, c
         bound.buffer = choice.buffer;
         break;
     }
+    case ChannelSource::CubeBuffer:
+        if (instance.cube.program == 0) {
+            printf("    [WARN] %s reads #cubeA, which does not run; channel left empty\n", where);
+            return false;
+        }
+        instance.cube.mipmaps = instance.cube.mipmaps || choice.filter == ChannelFilter::Mipmap;
+        break;
+    case ChannelSource::CubeMap: {
+        const CubeMapLoad cube =
+            loadCubeMap(choice.faces, choice.vflip, choice.filter == ChannelFilter::Mipmap);
+        if (cube.texture == 0) {
+            printf("  [WARN] %s: %s; channel left empty\n", where, cube.problem.c_str());
+            return false;
+        }
+        bound.texture = cube.texture;
+        bound.width = cube.size;
+        bound.height = cube.size;
+        break;
+    }
+    case ChannelSource::Video: {
+        if (!fileExists(choice.path)) {
+            printf("  [WARN] Video not found: %s\n", choice.path.c_str());
+            return false;
+        }
+        std::string problem;
+        bound.video =
+            openVideoChannel(choice.path, !choice.vflip, choice.filter == ChannelFilter::Mipmap,
+                             bound.width, bound.height, problem);
+        if (bound.video == nullptr) {
+            printf("  [WARN] %s: video %s %s; channel left empty\n", where, choice.path.c_str(),
+                   problem.c_str());
+            return false;
+        }
+        break;
+    }
     case ChannelSource::Music:
         bound.texture = requestMusicTexture();
         bound.width = kMusicTextureWidth;
@@ -209,8 +268,9 @@ bool bindPlannedChannel(EffectInstance& instance, const ChannelChoice& choice, c
 void bindPlannedChannels(EffectInstance& instance, const EffectSpec& spec,
                          const ChannelPlan& plan) {
     for (int32_t pass = 0; pass < kPassCount; ++pass) {
-        const bool runs = pass == kImagePass
-                              ? instance.program != 0
+        const bool runs = pass == kImagePass ? instance.program != 0
+                          : pass == kCubePass
+                              ? instance.cube.program != 0
                               : instance.buffers[static_cast<size_t>(pass)].program != 0;
         if (!runs) continue;
         for (size_t c = 0; c < 4; ++c) {
@@ -361,6 +421,10 @@ GLuint lastWritten(const BufferPass& buffer) {
     return buffer.flip ? buffer.targetB.texture : buffer.targetA.texture;
 }
 
+GLuint lastWrittenCube(const CubePass& cube) {
+    return cube.flip ? cube.targetB.texture : cube.targetA.texture;
+}
+
 void clearToZero(const RenderTarget& target) {
     if (target.framebuffer == 0) return;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -374,6 +438,15 @@ void prepareBufferTargets(EffectInstance& instance, int32_t width, int32_t heigh
     const bool restart = instance.frame <= 1 && instance.bufferFrame > 1;
     instance.bufferFrame = instance.frame;
     if (!resize && !restart) return;
+    // The cube map keeps its own size; it starts again as zeros with the entry.
+    CubePass& cube = instance.cube;
+    if (cube.program != 0 && (restart || cube.targetA.texture == 0)) {
+        for (CubeTarget* target : {&cube.targetA, &cube.targetB}) {
+            releaseCubeTarget(*target);
+            *target = createCubeTarget(cube.size, cube.format);
+            if (cube.mipmaps) generateCubeMipmaps(target->texture);
+        }
+    }
     GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -419,15 +492,28 @@ void bindPlannedPass(const EffectInstance& instance, int32_t pass, GLuint progra
             w = static_cast<float>(instance.bufferWidth);
             h = static_cast<float>(instance.bufferHeight);
         }
+        // The frame of the entry's time: in export the exact one, in play the newest decoded.
+        if (bound.video != nullptr)
+            texture = updateVideoChannel(bound.video, instance.exactTime, showInputs().exactFrames);
+        if (bound.source == ChannelSource::CubeBuffer) {
+            texture = lastWrittenCube(instance.cube);
+            w = static_cast<float>(instance.cube.size);
+            h = w;
+        }
         if (bound.source == ChannelSource::Music) music |= 1u << c;
+        bool cube =
+            bound.source == ChannelSource::CubeMap || bound.source == ChannelSource::CubeBuffer;
         GLuint sampler = texture != 0 ? bound.sampler : 0;
         if (c == inputUnit) {
             texture = given->texture;
+            cube = false;
             w = static_cast<float>(given->width >= 1 ? given->width : width);
             h = static_cast<float>(given->height >= 1 ? given->height : height);
         }
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(c));
-        glBindTexture(GL_TEXTURE_2D, texture);
+        // A channel declared a samplerCube must find no cube map of another pass on its unit.
+        glBindTexture(GL_TEXTURE_2D, cube ? 0 : texture);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? texture : 0);
         gl.glBindSampler(static_cast<GLuint>(c), sampler);
         setSampler(program, kChannelSamplers[c], c);
         if (resolutions && c < resolutions->size) {
@@ -477,6 +563,27 @@ void drawBufferPass(EffectInstance& instance, int32_t pass, int32_t width, int32
     if (buffer.mipmaps) generateMipmaps(target.texture);
 }
 
+// The six faces of the cube map not written last, +X to -Z, each a full-screen quad at the face's
+// size; the faces' pixels are read back along the directions the wrapping hands to mainCubemap.
+void drawCubePass(EffectInstance& instance) {
+    CubePass& cube = instance.cube;
+    const CubeTarget& target = cube.flip ? cube.targetA : cube.targetB;
+    claimProgram(cube.program, cube.programUser);
+    gl.glUseProgram(cube.program);
+    glViewport(0, 0, cube.size, cube.size);
+    setPassUniforms(instance, cube.program, cube.paramBindings, true, cube.size, cube.size);
+    bindPlannedPass(instance, kCubePass, cube.program, cube.size, cube.size, nullptr);
+    for (int32_t face = 0; face < kCubeFaceCount; ++face) {
+        bindCubeFace(target, face);
+        glClear(GL_COLOR_BUFFER_BIT);
+        setUniformInt(cube.program, kCubeFaceUniform, face);
+        drawFullscreenQuad();
+    }
+    unbindChannelSamplers();
+    cube.flip = !cube.flip;
+    if (cube.mipmaps) generateCubeMipmaps(target.texture);
+}
+
 void bindAsMainPicture(GLuint program, GLuint texture) {
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -509,6 +616,10 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
 
     ShaderSources sources;
     if (!loadShaderSources(spec, sources)) return instance;
+    // Read before the passes are compiled, whose wrapping declares the cube-map channels; its
+    // warnings follow the program's own lines, as before.
+    std::vector<std::string> planWarnings;
+    const ChannelPlan channelPlan = readChannelPlan(spec, planWarnings);
     std::string common;
     if (instance.type == "image") {
         instance.isImage = true;
@@ -516,7 +627,8 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     } else {
         common = readCommonSource(spec);
         instance.shaderToyMain = isShaderToySource(sources.fragment);
-        sources.fragment = prepareFragmentSource(sources.fragment, common);
+        sources.fragment = prepareFragmentSource(sources.fragment, common,
+                                                 cubeChannelMask(channelPlan, kImagePass));
     }
 
     instance.program =
@@ -528,9 +640,13 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     // their own pictures.
     const bool ownKind = instance.isImage || instance.isBitmapText || instance.isKineticText ||
                          instance.isLowerThird || instance.isShapeText;
-    const ChannelPlan plan = ownKind ? ChannelPlan{} : readChannelPlan(spec);
+    if (!ownKind) {
+        for (const std::string& warning : planWarnings) printf("%s\n", warning.c_str());
+    }
+    const ChannelPlan plan = ownKind ? ChannelPlan{} : channelPlan;
     instance.channelsBound = plan.bound;
-    loadBufferPasses(instance, spec, sources.vertex, common);
+    loadCubePass(instance, spec, sources.vertex, common, plan);
+    loadBufferPasses(instance, spec, sources.vertex, common, plan);
     if (instance.channelsBound)
         bindPlannedChannels(instance, spec, plan);
     else
@@ -538,6 +654,8 @@ EffectInstance createEffectInstance(const EffectSpec& spec) {
     instance.paramBindings = bindParamUniforms(instance.program, instance.params, instance.tracks);
     for (BufferPass& buffer : instance.buffers)
         buffer.paramBindings = bindParamUniforms(buffer.program, instance.params, instance.tracks);
+    instance.cube.paramBindings =
+        bindParamUniforms(instance.cube.program, instance.params, instance.tracks);
     return instance;
 }
 
@@ -564,6 +682,7 @@ void renderBufferPass(EffectInstance& instance, int32_t width, int32_t height,
         if (instance.buffers[static_cast<size_t>(pass)].program != 0)
             drawBufferPass(instance, pass, width, height, input);
     }
+    if (!frozen && instance.cube.program != 0) drawCubePass(instance);
     if (blend) glEnable(GL_BLEND);
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
@@ -672,8 +791,13 @@ void releaseEffectInstance(EffectInstance& instance) {
         releaseRenderTarget(buffer.targetA);
         releaseRenderTarget(buffer.targetB);
     }
+    releaseSharedProgram(instance.cube.program, instance.cube.programUser);
+    releaseCubeTarget(instance.cube.targetA);
+    releaseCubeTarget(instance.cube.targetB);
     for (auto& pass : instance.boundChannels) {
         for (BoundChannel& channel : pass) {
+            if (channel.source == ChannelSource::CubeMap) releaseTexture(channel.texture);
+            closeVideoChannel(channel.video);
             if (channel.sampler != 0) gl.glDeleteSamplers(1, &channel.sampler);
             channel.sampler = 0;
         }

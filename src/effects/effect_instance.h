@@ -5,13 +5,15 @@
 // iTime, iResolution, iChannel0..3 and friends, plus a uniform for each params member.
 // Without a channel plan (channels.json or params.channels) every buffer pass reads its own
 // previous output on channel 1 and the main pass reads BufferA on channel 0; with one, each
-// pass's four channels are bound as the plan says, each through its own sampler.
+// pass's four channels are bound as the plan says, each through its own sampler, and a CubeA.frag
+// beside the main pass draws the six faces of a cube map each frame (two, in turn).
 //
 // Does not: decide when or in which blend state an instance is drawn, or advance its clock (the
 // frame composition does both); own its channel pictures (the image-texture cache does).
 // Ownership: an instance holds its programs (shared by texts, gpu/program_cache.h) and owns its
-// buffer targets, text-effect GL objects and, for a composite, its child instances and their render
-// targets. Copying is refused; a value is moved into place after creation, and
+// buffer and cube-map targets, the cube maps of six pictures and the video channels (with their
+// workers) of its channel plan, text-effect GL objects and, for a composite, its child instances
+// and their render targets. Copying is refused; a value is moved into place after creation, and
 // releaseEffectInstance frees what it owns exactly once (children recursively). A moved-from
 // instance must simply be dropped, never released.
 #pragma once
@@ -26,6 +28,8 @@
 #include "effects/composite.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
+#include "effects/video_channel.h"
+#include "gpu/cube_texture.h"
 #include "gpu/gl_api.h"
 #include "gpu/texture.h"
 #include "text/bitmap_text.h"
@@ -55,12 +59,27 @@ struct BufferPass {
     ParamBindings paramBindings; // the entry's params on this pass's uniforms
 };
 
+// The cube-map pass (CubeA.frag): its program and the two cube maps it writes in turn, all six
+// faces each frame.
+struct CubePass {
+    GLuint program = 0; // shared (gpu/program_cache.h); 0: the pass does not run
+    uint32_t programUser = 0;
+    CubeTarget targetA;
+    CubeTarget targetB;
+    int32_t size = 1024; // pixels on a side of each face, as on the site
+    TargetFormat format = TargetFormat::Rgba16f;
+    bool flip = true;
+    bool mipmaps = false;
+    ParamBindings paramBindings; // the entry's params on this pass's uniforms
+};
+
 // One channel of one pass under a channel plan, resolved when the instance is built.
 struct BoundChannel {
     ChannelSource source = ChannelSource::Empty;
-    int32_t buffer = 0; // a Buffer source: 0..3
-    GLuint texture = 0; // a Picture or Music source (borrowed)
-    int32_t width = 0;  // of that texture
+    int32_t buffer = 0;            // a Buffer source: 0..3
+    GLuint texture = 0;            // a Picture or Music source (borrowed), a CubeMap source (owned)
+    VideoChannel* video = nullptr; // a Video source (owned), which holds the texture
+    int32_t width = 0;             // of that texture
     int32_t height = 0;
     GLuint sampler = 0; // owned; 0 for an empty channel
 };
@@ -69,6 +88,7 @@ struct EffectInstance {
     GLuint program = 0;       // 0: not drawable; shared with every instance of the same texts
     uint32_t programUser = 0; // this instance's holds on the shared programs (gpu/program_cache.h)
     std::array<BufferPass, kBufferPassCount> buffers;
+    CubePass cube;
     std::array<ChannelTexture, 4> channels;
     bool channelsBound = false; // a channel plan binds every pass's channels (boundChannels)
     std::array<std::array<BoundChannel, 4>, kPassCount> boundChannels;
@@ -86,7 +106,7 @@ struct EffectInstance {
     float alpha = 1.0f;
     float timeScale = 1.0f;
     std::string blendMode = "alpha";
-    bool hasBuffer = false;     // some buffer pass runs
+    bool hasBuffer = false;     // some buffer pass or the cube-map pass runs
     bool shaderToyMain = false; // the main pass is written in the shader-toy form
     uint32_t musicChannels = 0; // bit i: channel i is the "#music" texture
     JsonValue params;   // read while the instance is built; the frame loop uses what follows
@@ -128,7 +148,8 @@ struct EffectInstance {
 // it); the reasons are already logged.
 EffectInstance createEffectInstance(const EffectSpec& spec);
 
-// The buffer passes of an instance with hasBuffer, A to D, each into its target not written last.
+// The buffer passes of an instance with hasBuffer, A to D, each into its target not written last,
+// then the cube-map pass into its cube map not written last.
 // Without a channel plan each reads its own previous output on channel 1; with one, a buffer that
 // has already run this frame gives this frame's picture, itself or a later one the previous
 // frame's. The targets are made at the drawn size and start cleared to zero. While the show is

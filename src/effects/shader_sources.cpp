@@ -13,6 +13,11 @@ std::string commonSourcePath(const EffectSpec& spec) {
     return joinPath(parentDir(spec.fragmentPath), "common.glsl");
 }
 
+std::string cubePassSourcePath(const EffectSpec& spec) {
+    if (spec.fragmentPath.empty()) return std::string();
+    return joinPath(parentDir(spec.fragmentPath), "CubeA.frag");
+}
+
 std::string lowercaseType(const std::string& type) {
     std::string lower = type;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

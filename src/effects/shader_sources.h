@@ -34,6 +34,8 @@ bool loadShaderSources(const EffectSpec& spec, ShaderSources& out);
 // Where the effect's shared code lives: common.glsl beside its fragment shader, loose or packed;
 // empty for an effect without a fragment shader.
 std::string commonSourcePath(const EffectSpec& spec);
+// The cube-map pass, CubeA.frag, beside the main fragment shader; empty without one.
+std::string cubePassSourcePath(const EffectSpec& spec);
 
 // A shader file of the effect as the error lines name it: relative to the show's folder when it
 // lies inside it, else as found.

@@ -7,29 +7,43 @@ namespace velmora {
 
 namespace {
 
-// Declared for every wrapped pass.
-const char kShaderToyPrelude[] = "#version 330 core\n"
-                                 "uniform vec3 iResolution;\n"
-                                 "uniform float iTime;\n"
-                                 "uniform float iTimeDelta;\n"
-                                 "uniform float iFrameRate;\n"
-                                 "uniform int iFrame;\n"
-                                 "uniform vec4 iMouse;\n"
-                                 "uniform vec4 iDate;\n"
-                                 "uniform float iSampleRate;\n"
-                                 "uniform float iChannelTime[4];\n"
-                                 "uniform vec3 iChannelResolution[4];\n"
-                                 "uniform sampler2D iChannel0;\n"
-                                 "uniform sampler2D iChannel1;\n"
-                                 "uniform sampler2D iChannel2;\n"
-                                 "uniform sampler2D iChannel3;\n"
-                                 "out vec4 velmoraFragColor;\n"
-                                 "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
-                                 "void main() {\n"
-                                 "    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);\n"
-                                 "    mainImage(color, gl_FragCoord.xy);\n"
-                                 "    velmoraFragColor = color;\n"
-                                 "}\n";
+// Declared for every wrapped pass, the channels between the two halves.
+const char kShaderToyUniforms[] = "#version 330 core\n"
+                                  "uniform vec3 iResolution;\n"
+                                  "uniform float iTime;\n"
+                                  "uniform float iTimeDelta;\n"
+                                  "uniform float iFrameRate;\n"
+                                  "uniform int iFrame;\n"
+                                  "uniform vec4 iMouse;\n"
+                                  "uniform vec4 iDate;\n"
+                                  "uniform float iSampleRate;\n"
+                                  "uniform float iChannelTime[4];\n"
+                                  "uniform vec3 iChannelResolution[4];\n";
+const char kShaderToyMain[] = "out vec4 velmoraFragColor;\n"
+                              "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
+                              "void main() {\n"
+                              "    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                              "    mainImage(color, gl_FragCoord.xy);\n"
+                              "    velmoraFragColor = color;\n"
+                              "}\n";
+// A face's texel (s, t) is read back by texture() along the direction whose major axis is the
+// face's and whose other two coordinates give s and t, as GL maps directions onto cube faces.
+const char kCubeMapMain[] = "out vec4 velmoraFragColor;\n"
+                            "uniform int velmoraCubeFace;\n"
+                            "void mainCubemap(out vec4 fragColor, in vec2 fragCoord, in vec3 "
+                            "rayOri, in vec3 rayDir);\n"
+                            "void main() {\n"
+                            "    vec2 st = 2.0 * gl_FragCoord.xy / iResolution.xy - 1.0;\n"
+                            "    vec3 dir = velmoraCubeFace == 0 ? vec3(1.0, -st.y, -st.x)\n"
+                            "             : velmoraCubeFace == 1 ? vec3(-1.0, -st.y, st.x)\n"
+                            "             : velmoraCubeFace == 2 ? vec3(st.x, 1.0, st.y)\n"
+                            "             : velmoraCubeFace == 3 ? vec3(st.x, -1.0, -st.y)\n"
+                            "             : velmoraCubeFace == 4 ? vec3(st.x, -st.y, 1.0)\n"
+                            "                                    : vec3(-st.x, -st.y, -1.0);\n"
+                            "    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                            "    mainCubemap(color, gl_FragCoord.xy, vec3(0.0), normalize(dir));\n"
+                            "    velmoraFragColor = color;\n"
+                            "}\n";
 
 bool isIdentifierChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -98,6 +112,18 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
+// The uniforms, the four channels (a samplerCube for each bit of cubeChannels) and `main`.
+void appendPrelude(std::string& out, uint32_t cubeChannels, const char* main) {
+    out += kShaderToyUniforms;
+    for (int32_t c = 0; c < 4; ++c) {
+        out += (cubeChannels & (1u << c)) != 0 ? "uniform samplerCube iChannel"
+                                               : "uniform sampler2D iChannel";
+        out += static_cast<char>('0' + c);
+        out += ";\n";
+    }
+    out += main;
+}
+
 void appendCommon(std::string& out, std::string_view common) {
     common = withoutByteOrderMark(common);
     if (common.empty()) return;
@@ -119,12 +145,14 @@ bool isShaderToySource(std::string_view fragment) {
            !definesMain(fragment);
 }
 
-std::string prepareFragmentSource(std::string_view fragment, std::string_view common) {
+std::string prepareFragmentSource(std::string_view fragment, std::string_view common,
+                                  uint32_t cubeChannels) {
     fragment = withoutByteOrderMark(fragment);
     std::string out;
     if (isShaderToySource(fragment)) {
-        out.reserve(sizeof(kShaderToyPrelude) + common.size() + fragment.size() + 32);
-        out += kShaderToyPrelude;
+        out.reserve(sizeof(kShaderToyUniforms) + sizeof(kShaderToyMain) + 160 + common.size() +
+                    fragment.size() + 32);
+        appendPrelude(out, cubeChannels, kShaderToyMain);
         appendCommon(out, common);
         out += "#line 1 0\n";
         out += fragment;
@@ -150,6 +178,18 @@ std::string prepareFragmentSource(std::string_view fragment, std::string_view co
     appendCommon(out, common);
     out += "#line " + std::to_string(versionLine + 1) + " 0\n";
     out += fragment.substr(split);
+    return out;
+}
+
+std::string prepareCubeMapSource(std::string_view fragment, std::string_view common,
+                                 uint32_t cubeChannels) {
+    fragment = withoutByteOrderMark(fragment);
+    if (!isShaderToySource(fragment)) return prepareFragmentSource(fragment, common);
+    std::string out;
+    appendPrelude(out, cubeChannels, kCubeMapMain);
+    appendCommon(out, common);
+    out += "#line 1 0\n";
+    out += fragment;
     return out;
 }
 

@@ -9,6 +9,7 @@
 // Does not: read files or compile anything. Pure text functions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,22 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // defines no main.
 bool isShaderToySource(std::string_view fragment);
 
-// The text to compile for one pass, byte-order marks dropped. A shader-toy source is wrapped; any
+// The text to compile for one pass, byte-order marks dropped. A shader-toy source is wrapped, each
+// channel whose bit is set in `cubeChannels` (bit i: iChannel<i>) declared a samplerCube; any
 // other source is returned as it is, with `common` (when not empty) inserted after its #version
 // line.
-std::string prepareFragmentSource(std::string_view fragment, std::string_view common);
+std::string prepareFragmentSource(std::string_view fragment, std::string_view common,
+                                  uint32_t cubeChannels = 0);
+
+// The uniform that tells a wrapped cube-map pass which face it draws: 0..5 for +X, -X, +Y, -Y,
+// +Z, -Z.
+constexpr const char* kCubeFaceUniform = "velmoraCubeFace";
+
+// The same for the cube-map pass, whose shader-toy form defines
+// mainCubemap(out vec4 fragColor, in vec2 fragCoord, in vec3 rayOri, in vec3 rayDir): the wrapper
+// calls it once per pixel of the face being drawn with the direction that texture() of the cube
+// map turns back into that pixel, from the origin.
+std::string prepareCubeMapSource(std::string_view fragment, std::string_view common,
+                                 uint32_t cubeChannels);
 
 } // namespace velmora

@@ -33,6 +33,8 @@ struct ShowInputs {
     // Paused: the entries' clocks stand still and no buffer pass runs, so a frame drawn again
     // is the same picture and resuming continues from the same state.
     bool frozen = false;
+    // Export: video channels wait for the exact frame of each time, so every run is the same.
+    bool exactFrames = false;
     float mouse[4] = {0, 0, 0, 0}; // iMouse of the pointer, in the shader-toy convention
 };
 

@@ -24,7 +24,8 @@ bool writeUniformVector(const UniformInfo& info, float x, float y, float z, floa
 }
 
 bool isIntLikeUniformType(GLenum type) {
-    return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_1D || type == GL_SAMPLER_2D;
+    return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_1D || type == GL_SAMPLER_2D ||
+           type == GL_SAMPLER_CUBE;
 }
 
 int32_t roundToUniformInt(float value) {

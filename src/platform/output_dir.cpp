@@ -39,6 +39,13 @@ bool copyFile(const std::string& from, const std::string& to) {
     return std::fclose(out) == 0 && ok;
 }
 
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* out = openFile(path, "wb");
+    if (out == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 bool copyTree(const std::string& from, const std::string& to, std::string& failedPath) {
     if (!prepareOutputDirectory(to)) {
         failedPath = to;
@@ -67,6 +74,16 @@ std::string firstMissingFolder(const std::string& path) {
         missing = at;
     }
     return missing;
+}
+
+// Puts `to` back as it was before a failed write: the folders made for it removed, or an
+// existing folder emptied again.
+void undoWrite(const std::string& to, const std::string& created) {
+    if (!created.empty()) {
+        removeTree(created);
+    } else {
+        for (const DirEntry& entry : listDirectory(to)) removeTree(to + "/" + entry.name);
+    }
 }
 
 } // namespace
@@ -170,12 +187,28 @@ bool keepPartialVideo(const std::string& from, const std::string& video, std::st
 bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath) {
     const std::string created = firstMissingFolder(to);
     if (copyTree(from, to, failedPath)) return true;
-    if (!created.empty()) {
-        removeTree(created);
-    } else {
-        for (const DirEntry& entry : listDirectory(to)) removeTree(to + "/" + entry.name);
-    }
+    undoWrite(to, created);
     return false;
+}
+
+bool writeFileTree(const std::string& to, const std::vector<FileToWrite>& files,
+                   std::string& failedPath) {
+    const std::string created = firstMissingFolder(to);
+    for (const FileToWrite& file : files) {
+        const std::string path = to + "/" + file.path;
+        const std::string folder = folderOf(path);
+        if (!prepareOutputDirectory(folder)) {
+            failedPath = folder;
+            undoWrite(to, created);
+            return false;
+        }
+        if (!writeWholeFile(path, file.bytes)) {
+            failedPath = path;
+            undoWrite(to, created);
+            return false;
+        }
+    }
+    return true;
 }
 
 void removeFileIfPresent(const std::string& path) {

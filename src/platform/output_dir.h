@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -50,5 +51,18 @@ void removeFileIfPresent(const std::string& path);
 // folder or file that cannot be made, with its path in `failedPath`; what the copy made is then
 // removed again, so `to` is as it was (missing, or empty) and a second try starts clean.
 bool copyDirectoryTree(const std::string& from, const std::string& to, std::string& failedPath);
+
+// One file to write under a folder: its path relative to the folder ('/' separators, no "..")
+// and its bytes.
+struct FileToWrite {
+    std::string path;
+    std::string bytes;
+};
+
+// Writes every file under `to` (created when missing), with the folders their paths need. False
+// on the first folder or file that cannot be made, with its path in `failedPath`; what was made is
+// then removed again, as copyDirectoryTree does.
+bool writeFileTree(const std::string& to, const std::vector<FileToWrite>& files,
+                   std::string& failedPath);
 
 } // namespace velmora

@@ -26,12 +26,13 @@ bool buildEntry(LoadedTimeline& timeline, const TimelineEntry& entry, size_t sou
         releaseInstance(instance);
         return false;
     }
-    // The buffer passes that run, "(+BufferA+BufferC)".
+    // The buffer passes that run, "(+BufferA+BufferC)", and the cube-map pass, "+CubeA".
     std::string passes;
     for (int32_t pass = 0; pass < kBufferPassCount; ++pass) {
         if (instance.buffers[static_cast<size_t>(pass)].program != 0)
             passes += std::string("+") + channelPassName(pass);
     }
+    if (instance.cube.program != 0) passes += std::string("+") + channelPassName(kCubePass);
     std::printf("  [OK] %s%s\n", entry.type.c_str(),
                 passes.empty() ? "" : (" (" + passes + ")").c_str());
     setTextScale(instance, textScale);

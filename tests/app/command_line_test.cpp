@@ -63,6 +63,14 @@ TEST(CommandLine, JoinTakesTheOutputThePartsAndAShow) {
     }
 }
 
+TEST(CommandLine, ImportTakesAFileAndAFolder) {
+    CommandLine cl = parse({"--import", "saved.json", "my show"});
+    EXPECT_EQ(cl.action, CommandAction::Import);
+    EXPECT_EQ(cl.importFile, "saved.json");
+    EXPECT_EQ(cl.newShowDir, "my show");
+    EXPECT_FALSE(cl.exportOptions.enabled);
+}
+
 TEST(CommandLine, ExportOptionsAreRead) {
     CommandLine cl =
         parse({"--export", "out", "--fps", "30", "--size", "320x180", "--start", "12.5", "--frames",
@@ -378,6 +386,10 @@ TEST(CommandLine, BadArgumentsGiveAnErrorLine) {
         {{"--new"}, "[ERROR] Missing value for --new"},
         {{"--new", ""}, "[ERROR] Missing value for --new"},
         {{"--new", "a", "b"}, "[ERROR] Unexpected argument: b"},
+        {{"--import"}, "[ERROR] Missing value for --import"},
+        {{"--import", "a.json"}, "[ERROR] Missing folder for --import"},
+        {{"--import", "a.json", ""}, "[ERROR] Missing folder for --import"},
+        {{"--import", "a.json", "d", "e"}, "[ERROR] Unexpected argument: e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -448,6 +448,16 @@ TEST(ShowCheck, TheDefaultShowPassesClean) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+// Channels that read a cube map are compiled as the player wraps them: samplerCube, no error.
+TEST(ShowCheck, CubeMapChannelsCompileAsThePlayerWrapsThem) {
+    for (const char* config : {"faces.json", "rays.json"}) {
+        SCOPED_TRACE(config);
+        const PlayerRun run = runPlayer({"--check", fixture("shadertoy_cubemaps") + "/" + config});
+        EXPECT_EQ(run.lines, std::vector<std::string>{"0 errors, 0 warnings"}) << run.joined();
+        EXPECT_EQ(run.exitCode, 0);
+    }
+}
+
 TEST(ShowCheck, AMissingConfigurationIsAnError) {
     const PlayerRun run = runPlayer({"--check", "nowhere/config.json"});
     EXPECT_EQ(run.lines,

@@ -13,7 +13,7 @@ namespace velmora {
 namespace {
 
 TEST(ChannelPlanTest, PassNamesAndIndicesMatch) {
-    const char* const names[] = {"BufferA", "BufferB", "BufferC", "BufferD", "Image"};
+    const char* const names[] = {"BufferA", "BufferB", "BufferC", "BufferD", "Image", "CubeA"};
     for (int32_t i = 0; i < kPassCount; ++i) {
         EXPECT_EQ(channelPassIndex(names[i]), i);
         EXPECT_STREQ(channelPassName(i), names[i]);
@@ -103,6 +103,12 @@ TEST(ChannelPlanTest, ReportsWhatItCannotReadWhereItIsWrittenAndKeepsTheRest) {
          "Image.iChannel0: vflip is not true or false", R"("yes")"},
         {R"({"Image": {"iChannel0": {"source": "#bufferA", "type": "buffer"}}})",
          R"(Image.iChannel0: unknown key "type")", R"("type")"},
+        {R"({"Image": {"iChannel0": ["a.png", "b.png"]}})",
+         "Image.iChannel0: a cube map is a list of 6 pictures, not 2", R"(["a.png")"},
+        {R"({"Image": {"iChannel0": {"source": ["a", "b", "c", "d", "e", 6]}}})",
+         "Image.iChannel0: cube map face 6 is not a picture path", R"(["a")"},
+        {R"({"CubeA": {"iChannel0": "#cubeB"}})", R"(CubeA.iChannel0: unknown source "#cubeB")",
+         R"("#cubeB")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
@@ -129,6 +135,41 @@ TEST(ChannelPlanTest, ReportsWhatItCannotReadWhereItIsWrittenAndKeepsTheRest) {
     EXPECT_FALSE(plan.bound);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].text, "not a JSON object");
+}
+
+// Six pictures make a cube map whose faces keep their top row at t = 0 unless vflip says
+// otherwise; "#cubeA" reads the cube-map pass, whose own channels are those of "CubeA".
+TEST(ChannelPlanTest, ReadsCubeMaps) {
+    const char* const faces =
+        R"(["px.png", "nx.png", "py.png", "ny.png", "pz.png", "sky\\nz.png"])";
+    struct Case {
+        std::string value;
+        ChannelSource source;
+        bool vflip;
+        ChannelFilter filter;
+    };
+    const Case cases[] = {
+        {faces, ChannelSource::CubeMap, false, ChannelFilter::Linear},
+        {std::string(R"({"source": )") + faces + R"(, "vflip": true, "filter": "mipmap"})",
+         ChannelSource::CubeMap, true, ChannelFilter::Mipmap},
+        {R"("#cubeA")", ChannelSource::CubeBuffer, true, ChannelFilter::Linear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ChannelPlan plan;
+        std::vector<ChannelProblem> problems;
+        applyChannelObject(parseJson(R"({"CubeA": {"iChannel3": )" + c.value + "}}"), nullptr,
+                           "show", plan, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front().text;
+        const ChannelChoice& choice = plan.passes[kCubePass][3];
+        EXPECT_EQ(choice.source, c.source);
+        EXPECT_EQ(choice.vflip, c.vflip);
+        EXPECT_EQ(choice.filter, c.filter);
+        if (c.source == ChannelSource::CubeMap) {
+            EXPECT_EQ(choice.faces[0], joinPath("show", "px.png"));
+            EXPECT_EQ(choice.faces[5], joinPath("show", toNativeSeparators("sky/nz.png")));
+        }
+    }
 }
 
 TEST(ChannelPlanTest, LaterObjectsOverrideSingleChannels) {

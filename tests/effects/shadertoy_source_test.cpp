@@ -108,5 +108,29 @@ TEST(ShaderToySource, HandWrittenSourceWithoutSharedCodeIsUntouched) {
     }
 }
 
+// Channels that read a cube map are declared samplerCube in the wrapping, the rest sampler2D;
+// the cube-map pass gets its own main, which hands mainCubemap a direction.
+TEST(ShaderToySource, CubeMapChannelsAndTheCubeMapPassAreDeclared) {
+    const std::string image = "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }";
+    const std::string wrapped = prepareFragmentSource(image, "", 0b0101);
+    for (const char* line : {"uniform samplerCube iChannel0;\n", "uniform sampler2D iChannel1;\n",
+                             "uniform samplerCube iChannel2;\n", "uniform sampler2D iChannel3;\n"})
+        EXPECT_NE(wrapped.find(line), std::string::npos) << line;
+    EXPECT_EQ(prepareFragmentSource(image, ""), prepareFragmentSource(image, "", 0));
+    EXPECT_EQ(prepareFragmentSource(image, "").find("samplerCube"), std::string::npos);
+
+    const std::string cube = "void mainCubemap(out vec4 c, in vec2 p, in vec3 o, in vec3 d) {}";
+    const std::string pass = prepareCubeMapSource(cube, "float f;", 0b0010);
+    EXPECT_NE(pass.find("uniform samplerCube iChannel1;\n"), std::string::npos);
+    EXPECT_NE(pass.find(std::string("uniform int ") + kCubeFaceUniform + ";"), std::string::npos);
+    EXPECT_NE(pass.find("mainCubemap(color, gl_FragCoord.xy, vec3(0.0), normalize(dir));"),
+              std::string::npos);
+    EXPECT_EQ(pass.find("mainImage"), std::string::npos);
+    EXPECT_NE(pass.find("#line 1 1\nfloat f;\n#line 1 0\n" + cube), std::string::npos);
+    // A hand-written cube-map pass is compiled as written.
+    const std::string own = "#version 330 core\nvoid main() {}";
+    EXPECT_EQ(prepareCubeMapSource(own, "", 0b0010), own);
+}
+
 } // namespace
 } // namespace velmora

@@ -202,12 +202,18 @@ template <size_t N> Out enumOfNames(const char* const (&names)[N]) {
 // The binding of a shader-toy program's channels, as channels.json and params.channels hold it.
 void addChannelDefs(Out& defs) {
     Out sources = enumOfNames(kChannelBufferSources);
+    sources.items.push_back(str(kChannelCubeSource));
     sources.items.push_back(str(kChannelKeyboardSource));
     sources.items.push_back(str(kChannelMusicSource));
-    // A source is one of the words, or a picture: any other text not starting with '#'.
+    // A source is one of the words, a picture or video (any other text not starting with '#'),
+    // or the six pictures of a cube map.
     const Out source =
         obj({{"anyOf", arr({obj({{"type", str("null")}}), obj({{"enum", sources}}),
-                            obj({{"type", str("string")}, {"pattern", str("^[^#]")}})})}});
+                            obj({{"type", str("string")}, {"pattern", str("^[^#]")}}),
+                            obj({{"type", str("array")},
+                                 {"items", obj({{"type", str("string")}, {"minLength", raw("1")}})},
+                                 {"minItems", raw("6")},
+                                 {"maxItems", raw("6")}})})}});
     Out choice = obj({});
     for (const ConfigKey& key : kChannelChoiceKeys) {
         const std::string name = key.name;
