@@ -16,6 +16,7 @@
 #include "effects/cube_map.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
+#include "effects/shader_sources.h"
 #include "effects/shadertoy_source.h"
 #include "effects/transition_mix.h"
 #include "gpu/gl_api.h"
@@ -335,20 +336,30 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     std::vector<std::string> uniforms = activeUniformNames(main.program);
     bool usable = main.program != 0;
     releaseProgram(main.program);
+    // The other passes, reported on their own files; the vertex shader is the main pass's.
+    const auto checkPass = [&](const std::string& path, const std::string& wrapped) {
+        ProgramBuild pass = buildProgramQuietly(vertex, wrapped);
+        reportPass(c, pass, c.shown(path), commonShown);
+        const std::vector<std::string> more = activeUniformNames(pass.program);
+        uniforms.insert(uniforms.end(), more.begin(), more.end());
+        releaseProgram(pass.program);
+    };
     const std::string* const bufferPaths[] = {&spec.bufferAPath, &spec.laterBufferPaths[0],
                                               &spec.laterBufferPaths[1], &spec.laterBufferPaths[2]};
     for (int32_t index = 0; index < kBufferPassCount; ++index) {
         const std::string& path = *bufferPaths[index];
         const std::string buffer = path.empty() ? std::string() : readResourceText(path);
-        if (buffer.empty()) continue;
-        // The vertex shader is the main pass's, reported there.
-        ProgramBuild pass = buildProgramQuietly(
-            vertex, prepareFragmentSource(buffer, common, cubeChannels(spec, index)));
-        reportPass(c, pass, c.shown(path), commonShown);
-        const std::vector<std::string> more = activeUniformNames(pass.program);
-        uniforms.insert(uniforms.end(), more.begin(), more.end());
-        releaseProgram(pass.program);
+        if (!buffer.empty())
+            checkPass(path, prepareFragmentSource(buffer, common, cubeChannels(spec, index)));
     }
+    // The cube-map pass runs only with a channel binding.
+    const std::string cubePath = cubePassSourcePath(spec);
+    const bool bound = !spec.channelsPath.empty() ||
+                       memberOf(memberOf(node, "params"), "channels").value != nullptr;
+    const std::string cube =
+        !bound || cubePath.empty() || !fileExists(cubePath) ? "" : readResourceText(cubePath);
+    if (!cube.empty())
+        checkPass(cubePath, prepareCubeMapSource(cube, common, cubeChannels(spec, kCubePass)));
     if (usable) checkParamUniforms(c, type, memberOf(node, "params"), uniforms, fragmentShown);
 }
 

@@ -146,6 +146,21 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
           "config.json:2:58: error: Image.iChannel1: unknown wrap \"mirror\"; it is left out",
           "config.json:2:82: error: picture not found: gone.png"},
          "9 errors, 0 warnings"},
+        {"cube maps and videos: a missing face, a missing video, and a CubeA pass that does not "
+         "compile",
+         {{"config.json", R"({"entries": [{"type": "probe"}]})"},
+          {"assets/shaders/probe/channels.json",
+           R"({"Image": {"iChannel0": ["f.png", "f.png", "f.png", "f.png", "f.png", "gone.png"],
+           "iChannel1": "clip.mp4"}, "CubeA": {"iChannel0": "#cubeA"}})"},
+          {"f.png", png},
+          {"assets/shaders/probe/CubeA.frag",
+           "void mainCubemap(out vec4 c, in vec2 p, in vec3 o, in vec3 d) { c = vec4(z); }\n"}},
+         {"assets/shaders/probe/CubeA.frag:1:C: error: `z' undeclared",
+          "assets/shaders/probe/CubeA.frag:1:C: error: cannot construct `vec4' from a "
+          "non-numeric data type",
+          "assets/shaders/probe/channels.json:1:25: error: cube map face not found: gone.png",
+          "assets/shaders/probe/channels.json:2:25: error: video not found: clip.mp4"},
+         "4 errors, 0 warnings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
