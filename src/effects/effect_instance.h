@@ -143,6 +143,15 @@ struct EffectInstance {
     EffectInstance& operator=(EffectInstance&&) = default;
 };
 
+// The texture a buffer pass wrote last (before it runs in a frame: the previous frame's).
+inline GLuint lastWritten(const BufferPass& buffer) {
+    return buffer.flip ? buffer.targetB.texture : buffer.targetA.texture;
+}
+
+inline GLuint lastWrittenCube(const CubePass& cube) {
+    return cube.flip ? cube.targetB.texture : cube.targetA.texture;
+}
+
 // Builds the instance of a spec: sources, program, per-kind set-up, BufferA, channel pictures and
 // the fallback picture. On failure the result has program 0 (the caller skips it and releases
 // it); the reasons are already logged.

@@ -190,6 +190,13 @@ void updateR8Texture(GLuint texture, const uint8_t* texels, int32_t width, int32
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void generateMipmaps(GLuint texture) {
+    if (texture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void releaseTexture(GLuint& texture) {
     if (texture != 0) glDeleteTextures(1, &texture);
     texture = 0;

@@ -6,7 +6,8 @@
 // its holder never deletes the texture.
 // A RenderTarget is an RGBA8 colour texture attached to a framebuffer, owned by the record that
 // holds it and freed with releaseRenderTarget.
-// Does not: check file existence first (callers do), generate mipmaps, or attach depth buffers.
+// Does not: check file existence first (callers do), generate mipmaps unless asked
+// (generateMipmaps), or attach depth buffers.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,9 @@ GLuint createR8Texture(const uint8_t* texels, int32_t width, int32_t height);
 
 // Replaces the whole contents of a texture made by createR8Texture with the same size.
 void updateR8Texture(GLuint texture, const uint8_t* texels, int32_t width, int32_t height);
+
+// Remakes the mipmap levels of a 2D texture from its level 0; nothing for 0. Nothing stays bound.
+void generateMipmaps(GLuint texture);
 
 // Deletes the texture when there is one and zeroes the name.
 void releaseTexture(GLuint& texture);
