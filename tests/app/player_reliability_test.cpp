@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 
 #include "platform/fs.h"
 #include "resources/shader_pack.h"
+#include "support/files.h"
 #include "support/player_process.h"
 #include "support/system.h"
 #include "support/video_probe.h"
@@ -69,10 +68,6 @@ TEST(PlayerReliability, TimesThatAreNotUsableNeverReachTheClock) {
     EXPECT_FALSE(fileExistsForTest(out + "/frame_000051.png"));
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 const char* const kRedShader =
     "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.8, 0.1, 0.1, 1.0); }\n";
 
@@ -99,11 +94,11 @@ TEST(PlayerReliability, ADamagedPackAndTheShadersItLostAreNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = makeTempDir("pack");
-        writeFile(dir + "/shaders.pak", std::string(c.bytes.begin(), c.bytes.end()));
-        writeFile(dir + "/config.json",
-                  "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":["
-                  "{\"type\":\"red\",\"duration\":1},{\"type\":\"blue\",\"duration\":1},"
-                  "{\"type\":\"\",\"duration\":1}]}");
+        writeFileBytes(dir + "/shaders.pak", std::string(c.bytes.begin(), c.bytes.end()));
+        writeFileBytes(dir + "/config.json",
+                       "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":["
+                       "{\"type\":\"red\",\"duration\":1},{\"type\":\"blue\",\"duration\":1},"
+                       "{\"type\":\"\",\"duration\":1}]}");
         PlayerRun run =
             runPlayer({"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"});
         ASSERT_EQ(run.exitCode, 0) << run.joined();
@@ -129,12 +124,12 @@ TEST(PlayerReliability, FilesThatCannotBeReadAreNamed) {
     if (kWindows) GTEST_SKIP() << "named pipes and links are not files a Windows show can hold";
     const std::string dir = makeTempDir("unreadable");
     copyAssets("text_setup_failures", dir);
-    writeFile(dir + "/empty.svg", "");
+    writeFileBytes(dir + "/empty.svg", "");
     ASSERT_TRUE(makeFifo(dir + "/pipe.png"));
     ASSERT_TRUE(makeSymlink("loop-b.png", dir + "/loop-a.png"));
     ASSERT_TRUE(makeSymlink("loop-a.png", dir + "/loop-b.png"));
     ASSERT_TRUE(std::filesystem::create_directory(dir + "/folder.png"));
-    writeFile(
+    writeFileBytes(
         dir + "/config.json",
         "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":["
         "{\"type\":\"shapetext\",\"duration\":1,\"params\":{\"svgPath\":\"empty.svg\"}},"
@@ -208,10 +203,10 @@ TEST(PlayerReliability, AbsurdSizesAreRefusedOrCutWithOneLine) {
             std::filesystem::copy(from, dir + "/assets/shaders/" + folder,
                                   std::filesystem::copy_options::recursive);
         }
-        writeFile(dir + "/assets/shaders/huge/Huge.frag", bigShader);
-        writeFile(dir + "/config.json",
-                  "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":[" +
-                      c.entry + "]}");
+        writeFileBytes(dir + "/assets/shaders/huge/Huge.frag", bigShader);
+        writeFileBytes(dir + "/config.json",
+                       "{\"globals\":{\"width\":16,\"height\":16,\"loop\":false},\"entries\":[" +
+                           c.entry + "]}");
         PlayerRun run =
             runPlayer({"--export", makeTempDir("frames"), "--frames", "1", dir + "/config.json"});
         ASSERT_EQ(run.exitCode, 0) << run.joined();
@@ -260,16 +255,11 @@ TEST(PlayerReliability, AnExportStoppedByASignalSaysSoAndKeepsItsFrames) {
 // A show of one red effect for `seconds`, with the assets of the two-scenes fixture.
 std::string redShow(const std::string& dir, int seconds) {
     copyAssets("two-scenes", dir);
-    writeFile(dir + "/config.json",
-              "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
-              "{\"type\":\"red\",\"start\":0,\"duration\":" +
-                  std::to_string(seconds) + "}]}");
+    writeFileBytes(dir + "/config.json",
+                   "{\"globals\":{\"width\":64,\"height\":48,\"loop\":false},\"entries\":["
+                   "{\"type\":\"red\",\"start\":0,\"duration\":" +
+                       std::to_string(seconds) + "}]}");
     return dir + "/config.json";
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> namesIn(const std::string& dir) {
@@ -287,7 +277,7 @@ std::string slowLoadingShow(const std::string& dir) {
     for (int i = 0; i < kSlowLoadEntries; ++i)
         config += std::string(i ? "," : "") + "{\"type\":\"red\",\"start\":" + std::to_string(i) +
                   ",\"duration\":1}";
-    writeFile(dir + "/config.json", config + "]}");
+    writeFileBytes(dir + "/config.json", config + "]}");
     return dir + "/config.json";
 }
 
@@ -317,7 +307,7 @@ TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
         if (c.earlierVideo) {
             PlayerRun made = runPlayer({"--video", file, "--fps", "50", "--frames", "7", config});
             ASSERT_EQ(made.exitCode, 0) << made.joined();
-            earlier = readWhole(file);
+            earlier = readFileBytes(file);
             ASSERT_FALSE(earlier.empty());
             args.insert(args.begin() + 2, "--overwrite");
         }
@@ -336,7 +326,7 @@ TEST(PlayerReliability, AVideoStoppedByASignalLeavesItsFileAsItWas) {
             << run.lines[size_t(summary)];
 
         if (c.earlierVideo) {
-            EXPECT_EQ(readWhole(file), earlier);
+            EXPECT_EQ(readFileBytes(file), earlier);
             EXPECT_EQ(probeVideo(file).frames.size(), 7u);
             EXPECT_EQ(namesIn(out), (std::vector<std::string>{"show.mkv", "show.partial.mkv"}));
         } else {
@@ -365,7 +355,7 @@ TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
         const std::string file = out + "/show.mp4";
         std::vector<std::string> args = {"--video", file, config};
         if (earlierVideo) {
-            writeFile(file, "a finished video");
+            writeFileBytes(file, "a finished video");
             args.insert(args.begin() + 2, "--overwrite");
         }
         PlayerRun run = runPlayerAndStop(args, printedLineStarting("  [OK]"), StopBy::Terminate);
@@ -375,7 +365,7 @@ TEST(PlayerReliability, AVideoStoppedBeforeItsFirstFrameWritesNothing) {
                                 file + " left as it was; nothing written"))
             << run.joined();
         if (earlierVideo) {
-            EXPECT_EQ(readWhole(file), "a finished video");
+            EXPECT_EQ(readFileBytes(file), "a finished video");
             EXPECT_EQ(namesIn(out), std::vector<std::string>{"show.mp4"});
         } else {
             EXPECT_EQ(namesIn(out), std::vector<std::string>{});
@@ -416,7 +406,7 @@ TEST(PlayerReliability, ACheckStoppedByASignalSaysSoInsteadOfCounting) {
     const int entries = 200000;
     std::string config = "{\"entries\":[{\"type\":\"red\",\"duration\":0}";
     for (int i = 1; i < entries; ++i) config += ",{\"type\":\"red\",\"duration\":1}";
-    writeFile(dir + "/config.json", config + "]}");
+    writeFileBytes(dir + "/config.json", config + "]}");
     const struct {
         StopBy stop;
         int exitCode;

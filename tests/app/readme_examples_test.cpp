@@ -4,22 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every run of blanks becomes one space, so indentation and line breaks may differ.
 std::string squeezed(const std::string& text) {
@@ -86,11 +79,13 @@ TEST(ReadmeExamples, ShowsTheyComeFromExportWithoutAProblem) {
 
 TEST(ReadmeExamples, EveryConfigAndShaderExampleIsCopiedFromAnExportedShow) {
     std::string configs, shaders;
-    for (const std::string& show : kShows) configs += squeezed(readWhole(show + "/config.json"));
-    shaders = squeezed(readWhole(kSource + "/templates/starter/assets/shaders/first/First.frag"));
+    for (const std::string& show : kShows)
+        configs += squeezed(readFileBytes(show + "/config.json"));
+    shaders =
+        squeezed(readFileBytes(kSource + "/templates/starter/assets/shaders/first/First.frag"));
 
     int checked = 0;
-    for (const std::string& block : codeBlocks(readWhole(kSource + "/README.md"))) {
+    for (const std::string& block : codeBlocks(readFileBytes(kSource + "/README.md"))) {
         const bool config = isConfigExample(block);
         if (!config && !isShaderExample(block)) continue;
         ++checked;

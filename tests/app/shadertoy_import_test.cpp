@@ -2,29 +2,16 @@
 // the same program written by hand, and a file that is not one is refused with nothing written.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
+#include "support/files.h"
 #include "support/player_process.h"
 #include "support/system.h"
 
 namespace velmora::test {
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string jsonText(const std::string& text) {
     std::string out = "\"";
@@ -44,7 +31,7 @@ std::string jsonText(const std::string& text) {
 }
 
 std::string handWritten(const std::string& file) {
-    return readWhole(fixture("shadertoy_import") + "/assets/shaders/twobuffers/" + file);
+    return readFileBytes(fixture("shadertoy_import") + "/assets/shaders/twobuffers/" + file);
 }
 
 // The hand-written two-buffer program of the fixture, saved the way the site saves it: buffer
@@ -101,7 +88,7 @@ std::vector<std::string> exportFrames(const std::string& config, const std::stri
 TEST(ShadertoyImport, ATwoBufferProgramPlaysAsWrittenByHand) {
     const std::string base = makeTempDir("import");
     const std::string saved = base + "/saved.json";
-    writeFile(saved, savedProgram("Two Buffers"));
+    writeFileBytes(saved, savedProgram("Two Buffers"));
     const std::string dir = base + "/show";
     const PlayerRun made = runPlayer({"--import", saved, dir});
     ASSERT_EQ(made.exitCode, 0) << made.joined();
@@ -115,7 +102,8 @@ TEST(ShadertoyImport, ATwoBufferProgramPlaysAsWrittenByHand) {
           "assets/shaders/twobuffers/BufferB.frag", "assets/shaders/twobuffers/common.glsl",
           "assets/shaders/twobuffers/Twobuffers.frag"}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(readWhole(dir + "/" + file), readWhole(fixture("shadertoy_import") + "/" + file));
+        EXPECT_EQ(readFileBytes(dir + "/" + file),
+                  readFileBytes(fixture("shadertoy_import") + "/" + file));
     }
 
     const std::string imported = makeTempDir("import-frames");
@@ -175,7 +163,7 @@ TEST(ShadertoyImport, AMalformedFileIsRefusedWithNothingWritten) {
         SCOPED_TRACE(c.name);
         const std::string base = makeTempDir("refused");
         const std::string saved = base + "/saved.json";
-        writeFile(saved, c.text);
+        writeFileBytes(saved, c.text);
         const PlayerRun run = runPlayer({"--import", saved, base + "/show"});
         EXPECT_EQ(run.exitCode, 1);
         ASSERT_EQ(run.lines.size(), 1u) << run.joined();
@@ -190,8 +178,8 @@ TEST(ShadertoyImport, AMalformedFileIsRefusedWithNothingWritten) {
 TEST(ShadertoyImport, NamesNeverLeaveTheFolder) {
     const std::string base = makeTempDir("names");
     const std::string saved = base + "/saved.json";
-    writeFile(saved,
-              "[" + savedProgram("../../Evil/..\\Name") + ", " + savedProgram("image") + "]");
+    writeFileBytes(saved,
+                   "[" + savedProgram("../../Evil/..\\Name") + ", " + savedProgram("image") + "]");
     const std::string dir = base + "/show";
     const PlayerRun run = runPlayer({"--import", saved, dir});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
@@ -211,7 +199,7 @@ TEST(ShadertoyImport, AFailedWriteLeavesNothing) {
     if (kWindows) GTEST_SKIP() << "the file size limit is set by a POSIX shell";
     const std::string base = makeTempDir("import-full");
     const std::string saved = base + "/saved.json";
-    writeFile(saved, savedProgram("x"));
+    writeFileBytes(saved, savedProgram("x"));
     const std::string dir = base + "/new/show";
     const PlayerRun run = runProgram(
         "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --import \"$1\" \"$2\"",
@@ -226,7 +214,7 @@ TEST(ShadertoyImport, AFailedWriteLeavesNothing) {
 TEST(ShadertoyImport, RefusesAFolderThatHoldsSomething) {
     const std::string base = makeTempDir("occupied-import");
     const std::string saved = base + "/saved.json";
-    writeFile(saved, savedProgram("x"));
+    writeFileBytes(saved, savedProgram("x"));
     const PlayerRun run = runPlayer({"--import", saved, base});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, std::vector<std::string>{"[ERROR] Not an empty folder: " + base});

@@ -3,13 +3,11 @@
 // their own folder as "config.json", so every file is named relative to it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 
-#include "platform/output_dir.h"
 #include "resources/shader_pack.h"
+#include "support/files.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -24,17 +22,6 @@ const char* const kProbe = "#version 330 core\n"
                            "uniform vec3 uTint;\n"
                            "void main() { FragColor = vec4(uTint * uSpeed, 1.0); }\n";
 
-void writeFile(const std::string& path, const std::string& text) {
-    const size_t slash = path.find_last_of('/');
-    prepareOutputDirectory(path.substr(0, slash));
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string copyOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Drivers count columns differently; the line is what matters in a shader. Mesa's are shown as C.
 std::vector<std::string> withoutShaderColumns(std::vector<std::string> lines) {
     static const std::regex column(R"(^(\S+\.(frag|vert):\d+:)\d+:)");
@@ -45,15 +32,15 @@ std::vector<std::string> withoutShaderColumns(std::vector<std::string> lines) {
 // A show of one "probe" effect plus whatever the case adds; "config.json" is the case's own.
 PlayerRun checkShow(const std::map<std::string, std::string>& files) {
     const std::string dir = makeTempDir("check");
-    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
-    writeFile(dir + "/assets/shaders/probe/Probe.frag", kProbe);
-    for (const auto& [name, text] : files) writeFile(dir + "/" + name, text);
+    writeFileBytes(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFileBytes(dir + "/assets/shaders/probe/Probe.frag", kProbe);
+    for (const auto& [name, text] : files) writeFileBytes(dir + "/" + name, text);
     return runPlayer({"--check", "config.json"}, {}, dir);
 }
 
 TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
-    const std::string png = copyOf(fixture("image_fit_modes") + "/assets/images/bands.png");
-    const std::string ogg = copyOf(fixture("music-formats") + "/tone.ogg");
+    const std::string png = readFileBytes(fixture("image_fit_modes") + "/assets/images/bands.png");
+    const std::string ogg = readFileBytes(fixture("music-formats") + "/tone.ogg");
     struct Case {
         const char* what;
         std::map<std::string, std::string> files;
@@ -377,10 +364,10 @@ TEST(ShowCheck, FindsWhatThePlayerFindsWhileReading) {
 // children of composites and scene transitions.
 TEST(ShowCheck, TracksAreJudgedByThePlayersOwnReader) {
     const std::string dir = makeTempDir("tracks");
-    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
-    writeFile(dir + "/assets/shaders/probe/Probe.frag", kProbe);
-    writeFile(dir + "/assets/shaders/transition/Transition.vert", kVertex);
-    writeFile(dir + "/assets/shaders/transition/Transition.frag", kProbe);
+    writeFileBytes(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFileBytes(dir + "/assets/shaders/probe/Probe.frag", kProbe);
+    writeFileBytes(dir + "/assets/shaders/transition/Transition.vert", kVertex);
+    writeFileBytes(dir + "/assets/shaders/transition/Transition.frag", kProbe);
     const char* const tracks[][2] = {
         {"good", R"({"keys": [[0, 1], [1, 0]], "ease": "smooth"})"},
         {"jump", R"({"keys": [[0, 0], [0, 1], [1, 1]]})"},
@@ -399,18 +386,18 @@ TEST(ShowCheck, TracksAreJudgedByThePlayersOwnReader) {
     std::string params;
     for (const auto& t : tracks)
         params += std::string(params.empty() ? "" : ", ") + "\"" + t[0] + "\": " + t[1];
-    writeFile(dir + "/config.json",
-              R"({"schemaVersion": "native-runtime/v1", "audio": {"bpm": 0},
+    writeFileBytes(dir + "/config.json",
+                   R"({"schemaVersion": "native-runtime/v1", "audio": {"bpm": 0},
   "globals": {"width": 16, "height": 16, "loop": false},
   "entries": [
     {"type": "probe", "scene": "a", "duration": 1, "params": {)" +
-                  params + R"(}},
+                       params + R"(}},
     {"type": "chain", "scene": "a", "duration": 1, "params": {"source": {"type": "probe",
-      "params": {)" +
-                  params + R"(}}, "postProcess": {"type": "probe"}}},
+      "params": {)" + params +
+                       R"(}}, "postProcess": {"type": "probe"}}},
     {"type": "probe", "scene": "b", "start": 0.5, "duration": 1}],
   "transitions": {"a": {"type": "wipe", "params": {)" +
-                  params + "}}}}");
+                       params + "}}}}");
     const PlayerRun check = runPlayer({"--check", "config.json"}, {}, dir);
     const PlayerRun play = runPlayer(
         {"--export", makeTempDir("tracks-frames"), "--frames", "1", "config.json"}, {}, dir);
@@ -437,12 +424,12 @@ TEST(ShowCheck, TracksAreJudgedByThePlayersOwnReader) {
 // and --check names the file.
 TEST(ShowCheck, ALooseShaderNewerThanThePackIsNamed) {
     const std::string dir = makeTempDir("stale-pack");
-    writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
-    writeFile(dir + "/config.json", R"({"entries": [{"type": "probe", "duration": 1}]})");
+    writeFileBytes(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+    writeFileBytes(dir + "/config.json", R"({"entries": [{"type": "probe", "duration": 1}]})");
     std::vector<uint8_t> pack;
     ASSERT_TRUE(writePackBytes({{"probe/Probe.frag", kProbe}}, pack));
-    writeFile(dir + "/shaders.pak", std::string(pack.begin(), pack.end()));
-    writeFile(dir + "/assets/shaders/probe/Probe.frag", std::string(kProbe) + "// edited\n");
+    writeFileBytes(dir + "/shaders.pak", std::string(pack.begin(), pack.end()));
+    writeFileBytes(dir + "/assets/shaders/probe/Probe.frag", std::string(kProbe) + "// edited\n");
     runProgram("touch", {"-d", "+1 hour", dir + "/assets/shaders/probe/Probe.frag"});
     const PlayerRun check = runPlayer({"--check", "config.json"}, {}, dir);
     EXPECT_EQ(check.lines,

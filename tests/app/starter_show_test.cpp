@@ -4,27 +4,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/fs.h"
+#include "support/files.h"
 #include "support/player_process.h"
 #include "support/system.h"
 
 namespace velmora::test {
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Loading lines are indented, so the tag is looked for anywhere in the line.
 std::vector<std::string> complaints(const PlayerRun& run) {
@@ -90,11 +78,11 @@ TEST(StarterShow, RefusesAFolderThatHoldsSomething) {
         const std::string base = makeTempDir("occupied");
         const std::string dir = c.isFile ? base + "/notes.txt" : base;
         const std::string keep = c.isFile ? dir : dir + "/notes.txt";
-        writeFile(keep, "mine");
+        writeFileBytes(keep, "mine");
         const PlayerRun run = runPlayer({"--new", dir});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.lines, std::vector<std::string>{c.line + dir});
-        EXPECT_EQ(readWhole(keep), "mine");
+        EXPECT_EQ(readFileBytes(keep), "mine");
         EXPECT_FALSE(fileExistsForTest(base + "/config.json"));
     }
 }
@@ -103,8 +91,8 @@ TEST(StarterShow, FillsAnEmptyFolder) {
     const std::string dir = makeTempDir("empty");
     const PlayerRun run = runPlayer({"--new", dir});
     ASSERT_EQ(run.exitCode, 0) << run.joined();
-    EXPECT_EQ(readWhole(dir + "/config.json"),
-              readWhole(std::string(VELMORA_SOURCE_DIR) + "/templates/starter/config.json"));
+    EXPECT_EQ(readFileBytes(dir + "/config.json"),
+              readFileBytes(std::string(VELMORA_SOURCE_DIR) + "/templates/starter/config.json"));
 }
 
 // A write that fails half-way (here the file size limit, as on a full disk) leaves the folder as
@@ -169,7 +157,7 @@ TEST(StarterShow, EditsHiddenByItsPackAreReported) {
     EXPECT_EQ(fresh.countPrefix("[SHADERPACK] "), 1) << fresh.joined(); // the "Loaded" line
 
     const std::string shader = dir + "/assets/shaders/first/First.frag";
-    writeFile(shader, readWhole(shader) + "// edited\n");
+    writeFileBytes(shader, readFileBytes(shader) + "// edited\n");
     // The edit must be newer than the pack even on a file system with coarse times.
     std::filesystem::last_write_time(
         std::filesystem::u8path(shader),

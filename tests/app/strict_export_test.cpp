@@ -3,12 +3,12 @@
 // a clean show and a run without the option go on exactly as before.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "audio/test_track.h"
 #include "resources/shader_pack.h"
+#include "support/files.h"
 #include "support/player_process.h"
 
 namespace velmora::test {
@@ -73,11 +73,6 @@ TEST(StrictExport, CountsEveryProblemLineOfTheLoadingLog) {
     EXPECT_TRUE(strict.hasLine("[ERROR] --strict: " + std::to_string(problems) +
                                " problem line(s) while loading; no frame rendered"))
         << strict.joined();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(path.substr(0, path.find_last_of('/')));
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 const char* const kVertex = "#version 330 core\n"
@@ -172,9 +167,9 @@ TEST(StrictExport, EveryKindOfLoadingProblemStopsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = makeTempDir("strict-show");
-        writeFile(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
-        writeFile(dir + "/assets/shaders/red/Red.frag", kRed);
-        for (const auto& [name, text] : c.files) writeFile(dir + "/" + name, text);
+        writeFileBytes(dir + "/assets/shaders/common/Fullscreen.vert", kVertex);
+        writeFileBytes(dir + "/assets/shaders/red/Red.frag", kRed);
+        for (const auto& [name, text] : c.files) writeFileBytes(dir + "/" + name, text);
         const std::string out = makeTempDir("strict-frames");
         const PlayerRun run =
             runPlayer({"--export", out, "--frames", "1", "--strict", dir + "/config.json"});

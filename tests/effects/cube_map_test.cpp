@@ -3,13 +3,11 @@
 // its own previous frames, and faces that cannot make a cube map.
 #include <array>
 #include <cmath>
-#include <deque>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "config/json.h"
-#include "effects/catalogue.h"
+#include "effect_frame_test.h"
 #include "effects/cube_map.h"
 #include "effects/effect_instance.h"
 #include "gpu/texture.h"
@@ -20,52 +18,20 @@ namespace {
 
 using test::Rgba;
 
-constexpr int32_t W = test::kGlTestWidth;
-constexpr int32_t H = test::kGlTestHeight;
-
 std::string fixtureDir() {
     return std::string(VELMORA_FIXTURES_DIR) + "/shadertoy_cubemaps";
 }
 
-class CubeMapTest : public test::GlTest {
+class CubeMapTest : public test::EffectFrameTest {
   protected:
-    void TearDown() override {
-        for (EffectInstance& instance : instances_) releaseEffectInstance(instance);
-        releaseRenderTarget(target_);
-        test::GlTest::TearDown();
-    }
-
     EffectInstance& build(const char* type, const std::string& params) {
-        EffectSpec spec;
-        spec.id = type;
-        spec.type = type;
-        spec.baseDir = fixtureDir();
-        spec.params = parseJson(params);
-        resolveShaderPaths(spec);
-        instances_.push_back(createEffectInstance(spec));
-        return instances_.back();
-    }
-
-    void drawFrame(EffectInstance& instance) {
-        instance.frame += 1;
-        ensureRenderTarget(target_, W, H);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
-        glViewport(0, 0, W, H);
-        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (instance.hasBuffer) renderBufferPass(instance, W, H, nullptr);
-        glViewport(0, 0, W, H);
-        renderEffect(instance, W, H, nullptr);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return EffectFrameTest::build(test::fixtureEffectSpec("shadertoy_cubemaps", type, params));
     }
 
     // The middle pixel of strip `strip` of `count` equal vertical strips.
     Rgba strip(int32_t strip, int32_t count) {
-        return test::readTargetPixel(target_, (2 * strip + 1) * W / (2 * count), H / 2);
+        return pixel((2 * strip + 1) * W / (2 * count), H / 2);
     }
-
-    RenderTarget target_;
-    std::deque<EffectInstance> instances_;
 };
 
 TEST_F(CubeMapTest, SixPicturesGiveTheirColoursAlongTheSixAxes) {

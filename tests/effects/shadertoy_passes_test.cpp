@@ -3,7 +3,6 @@
 // (this frame's or the previous frame's picture of a buffer, a picture with its sampler), read
 // back and compared with a CPU model of the same program.
 #include <array>
-#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config/json.h"
-#include "effects/catalogue.h"
+#include "effect_frame_test.h"
 #include "effects/effect_instance.h"
 #include "effects/show_inputs.h"
-#include "gpu/texture.h"
 #include "support/gl_test_context.h"
 
 namespace velmora {
@@ -31,55 +28,10 @@ std::string fixtureDir() {
 }
 
 EffectSpec passesSpec(const char* type, const std::string& params) {
-    EffectSpec spec;
-    spec.id = type;
-    spec.type = type;
-    spec.baseDir = fixtureDir();
-    spec.params = parseJson(params);
-    resolveShaderPaths(spec);
-    return spec;
+    return test::fixtureEffectSpec("shadertoy_passes", type, params);
 }
 
-class ShaderToyPassesTest : public test::GlTest {
-  protected:
-    void TearDown() override {
-        for (EffectInstance& instance : instances_) releaseEffectInstance(instance);
-        releaseRenderTarget(target_);
-        test::GlTest::TearDown();
-    }
-
-    EffectInstance& build(const EffectSpec& spec) {
-        instances_.push_back(createEffectInstance(spec));
-        return instances_.back();
-    }
-
-    // One frame as the frame composition draws it: the clock advanced, buffers, main pass.
-    void drawFrame(EffectInstance& instance) {
-        instance.frame += 1;
-        ensureRenderTarget(target_, W, H);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
-        glViewport(0, 0, W, H);
-        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (instance.hasBuffer) renderBufferPass(instance, W, H, nullptr);
-        glViewport(0, 0, W, H);
-        renderEffect(instance, W, H, nullptr);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-
-    Rgba pixel(int32_t x, int32_t y) { return test::readTargetPixel(target_, x, y); }
-
-    std::vector<uint8_t> allPixels() {
-        std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return rgba;
-    }
-
-    RenderTarget target_;
-    std::deque<EffectInstance> instances_;
-};
+class ShaderToyPassesTest : public test::EffectFrameTest {};
 
 using Cells = std::set<std::pair<int32_t, int32_t>>;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gpu/shader.h"
+#include "support/files.h"
 #include "support/gl_test_context.h"
 #include "support/temp_dir.h"
 #include "timeline/frame.h"
@@ -21,6 +22,7 @@ namespace {
 using test::kGlTestHeight;
 using test::kGlTestWidth;
 using test::Rgba;
+using test::writeFileBytes;
 
 // Paints the colour of params.color (through the uColor uniform).
 const char kSolidFrag[] = "#version 330 core\n"
@@ -40,10 +42,6 @@ const char kBrokenFrag[] = "#version 330 core\n"
                            "void main() { this is not glsl }\n";
 
 std::string shaderDir;
-
-void writeFile(const std::string& path, const char* text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Layer {
     std::string id;
@@ -99,11 +97,11 @@ class TimelineRender : public test::GlTest {
     static void SetUpTestSuite() {
         shaderDir = test::makeTempDir("timeline");
         ASSERT_FALSE(shaderDir.empty());
-        writeFile(shaderDir + "/Fullscreen.vert", defaultVertexSource);
-        writeFile(shaderDir + "/Solid.frag", kSolidFrag);
-        writeFile(shaderDir + "/Echo.frag", kEchoFrag);
-        writeFile(shaderDir + "/Yellow.frag", kYellowFrag);
-        writeFile(shaderDir + "/Broken.frag", kBrokenFrag);
+        writeFileBytes(shaderDir + "/Fullscreen.vert", defaultVertexSource);
+        writeFileBytes(shaderDir + "/Solid.frag", kSolidFrag);
+        writeFileBytes(shaderDir + "/Echo.frag", kEchoFrag);
+        writeFileBytes(shaderDir + "/Yellow.frag", kYellowFrag);
+        writeFileBytes(shaderDir + "/Broken.frag", kBrokenFrag);
     }
 
     static void TearDownTestSuite() { std::filesystem::remove_all(shaderDir); }
