@@ -115,6 +115,27 @@ TEST(Completion, PlayerCompletesOptionsValuesAndShows) {
     }
 }
 
+TEST(Completion, FarmCompletesItsOptionsTheVideoAndTheShow) {
+    ASSERT_FALSE(installedPrefix().empty()) << installLog();
+    const std::string dir = makeCompletionFolder();
+    const struct {
+        const char* line;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"velmora-farm --p", {"--parts"}},
+        {"velmora-farm --parts 4 --w", {"--wait"}},
+        {"velmora-farm --parts ", {}},
+        {"velmora-farm --video ", {"my show", "notes.txt", "shaders.pak", "show.json", "shows"}},
+        {"velmora-farm --parts 4 --video out.mp4 ", {"my show", "show.json", "shows"}},
+        {"velmora-farm --s", {"--sbatch", "--scale-text", "--size", "--start", "--strict"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Completion got = complete("velmora-farm", c.line, dir);
+        EXPECT_EQ(got.words, c.expected) << joinWords(got.words) << "\n" << got.log;
+    }
+}
+
 TEST(Completion, PakCompletesCommandsPacksAndFolders) {
     ASSERT_FALSE(installedPrefix().empty()) << installLog();
     const std::string dir = makeCompletionFolder();

@@ -59,7 +59,7 @@ TEST(Install, PutsExactlyTheListedFilesUnderThePrefix) {
     }
     EXPECT_TRUE(unexpected.empty())
         << "installed but not expected: " << joinWords({unexpected.begin(), unexpected.end()});
-    for (const char* program : {"velmora-player", "velmora-pak"})
+    for (const char* program : {"velmora-player", "velmora-pak", "velmora-farm"})
         EXPECT_TRUE(isExecutable(prefix + "/bin/" + program)) << program;
 }
 

@@ -17,7 +17,8 @@ struct Page {
     const char* page;
 };
 const Page kPages[] = {{"velmora-player", "velmora-player.1.gz"},
-                       {"velmora-pak", "velmora-pak.1.gz"}};
+                       {"velmora-pak", "velmora-pak.1.gz"},
+                       {"velmora-farm", "velmora-farm.1.gz"}};
 
 std::string manualPage(const Page& p) {
     return readInstalledText(installedPrefix() + "/share/man/man1/" + p.page);
