@@ -16,6 +16,7 @@
 #include "effects/cube_map.h"
 #include "effects/param_tracks.h"
 #include "effects/param_uniforms.h"
+#include "effects/planned_channels.h"
 #include "effects/shader_sources.h"
 #include "effects/shadertoy_source.h"
 #include "effects/transition_mix.h"
@@ -290,20 +291,6 @@ void checkParamUniforms(Check& c, const std::string& type, Node params,
     }
 }
 
-// The channels of `pass` that read a cube map, as channels.json and params.channels bind them: the
-// player declares those samplerCube when it wraps the pass.
-uint32_t cubeChannels(const EffectSpec& spec, int32_t pass) {
-    ChannelPlan plan;
-    std::vector<ChannelProblem> problems;
-    if (!spec.channelsPath.empty())
-        applyChannelObject(parseJson(readResourceText(spec.channelsPath)), nullptr, spec.baseDir,
-                           plan, problems);
-    const JsonValue& overrides = jsonGet(spec.params, "channels");
-    if (overrides.type != JsonType::Null)
-        applyChannelObject(overrides, nullptr, spec.baseDir, plan, problems);
-    return cubeChannelMask(plan, pass);
-}
-
 void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Node node,
                   JsonPos typeAt) {
     const std::string written = readResourceText(spec.fragmentPath);
@@ -328,8 +315,12 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
     const std::string commonPath = joinPath(parentDir(spec.fragmentPath), "common.glsl");
     const std::string common = fileExists(commonPath) ? readResourceText(commonPath) : "";
     const std::string commonShown = common.empty() ? std::string() : c.shown(commonPath);
+    // The binding as the player reads it, for the channels each pass declares samplerCube; its
+    // mistakes are reported at their places by checkChannels.
+    std::vector<std::string> planWarnings;
+    const ChannelPlan plan = readChannelPlan(spec, planWarnings);
     const std::string fragment =
-        prepareFragmentSource(written, common, cubeChannels(spec, kImagePass));
+        prepareFragmentSource(written, common, cubeChannelMask(plan, kImagePass));
     ProgramBuild main = buildProgramQuietly(vertex, fragment);
     reportCompile(c, c.shown(spec.vertexPath), main.vertexLog, !main.vertexCompiled);
     reportPass(c, main, fragmentShown, commonShown);
@@ -350,16 +341,15 @@ void checkShaders(Check& c, const EffectSpec& spec, const std::string& type, Nod
         const std::string& path = *bufferPaths[index];
         const std::string buffer = path.empty() ? std::string() : readResourceText(path);
         if (!buffer.empty())
-            checkPass(path, prepareFragmentSource(buffer, common, cubeChannels(spec, index)));
+            checkPass(path, prepareFragmentSource(buffer, common, cubeChannelMask(plan, index)));
     }
     // The cube-map pass runs only with a channel binding.
     const std::string cubePath = cubePassSourcePath(spec);
-    const bool bound = !spec.channelsPath.empty() ||
-                       memberOf(memberOf(node, "params"), "channels").value != nullptr;
+    const bool bound = plan.bound && bindsChannels(type);
     const std::string cube =
         !bound || cubePath.empty() || !fileExists(cubePath) ? "" : readResourceText(cubePath);
     if (!cube.empty())
-        checkPass(cubePath, prepareCubeMapSource(cube, common, cubeChannels(spec, kCubePass)));
+        checkPass(cubePath, prepareCubeMapSource(cube, common, cubeChannelMask(plan, kCubePass)));
     if (usable) checkParamUniforms(c, type, memberOf(node, "params"), uniforms, fragmentShown);
 }
 

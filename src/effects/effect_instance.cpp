@@ -210,14 +210,13 @@ void resolveParamSettings(EffectInstance& instance) {
 
 // params.iMouse: a track, or an array of 2..4 numbers (the rest 0). Anything else is not given.
 void readMouseParam(EffectInstance& instance) {
-    const JsonValue& value = jsonGet(instance.params, "iMouse");
-    for (size_t i = 0; i < instance.tracks.size(); ++i) {
-        if (instance.tracks[i].key == "iMouse") {
-            instance.mouseGiven = true;
-            instance.mouseTrack = static_cast<int32_t>(i);
-            return;
-        }
+    const ParamTrack* track = findParamTrack(instance.tracks, "iMouse");
+    if (track != nullptr) {
+        instance.mouseGiven = true;
+        instance.mouseTrack = static_cast<int32_t>(track - instance.tracks.data());
+        return;
     }
+    const JsonValue& value = jsonGet(instance.params, "iMouse");
     if (value.type != JsonType::Array || value.array.size() < 2 || value.array.size() > 4) return;
     for (size_t i = 0; i < value.array.size(); ++i) {
         if (value.array[i].type != JsonType::Number) return;

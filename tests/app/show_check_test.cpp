@@ -38,16 +38,30 @@ PlayerRun checkShow(const std::map<std::string, std::string>& files) {
     return runPlayer({"--check", "config.json"}, {}, dir);
 }
 
+// A show of the probe and the case's files, and what its check must print.
+struct CheckCase {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> expected; // every line before the count
+    const char* count;
+};
+
+// Checks the case's show: every line it prints, the count last, and the exit code that goes with
+// the count. Returns the run for further checks.
+PlayerRun expectCheckPrints(const CheckCase& c) {
+    SCOPED_TRACE(c.what);
+    const PlayerRun run = checkShow(c.files);
+    std::vector<std::string> expected = c.expected;
+    expected.push_back(c.count);
+    EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
+    EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
+    return run;
+}
+
 TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
     const std::string png = readFileBytes(fixture("image_fit_modes") + "/assets/images/bands.png");
     const std::string ogg = readFileBytes(fixture("music-formats") + "/tone.ogg");
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> files;
-        std::vector<std::string> expected; // every line before the count
-        const char* count;
-    };
-    const Case cases[] = {
+    const CheckCase cases[] = {
         {"a clean show",
          {{"config.json",
            R"({"entries": [{"type": "probe", "params": {"speed": 1, "uTint": [1, 0, 0]}}]})"}},
@@ -149,15 +163,7 @@ TEST(ShowCheck, ReportsEachProblemWithItsPlace) {
           "assets/shaders/probe/channels.json:2:25: error: video not found: clip.mp4"},
          "4 errors, 0 warnings"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PlayerRun run = checkShow(c.files);
-        std::vector<std::string> expected = c.expected;
-        expected.push_back(c.count);
-        EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
-        EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
-        EXPECT_EQ(run.errorOutput, "");
-    }
+    for (const CheckCase& c : cases) EXPECT_EQ(expectCheckPrints(c).errorOutput, "") << c.what;
 
     // Music that is there but is not music.
     const PlayerRun noise = checkShow(
@@ -194,13 +200,7 @@ TEST(ShowCheck, SpeaksOncePerMistakeByTheFilesRealName) {
                                   "    c = vec4(shade(p));\n"
                                   "}\n";
     const std::string probeEntry = R"({"entries": [{"type": "probe"}]})";
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> files;
-        std::vector<std::string> expected; // every line before the count
-        const char* count;
-    };
-    const Case cases[] = {
+    const CheckCase cases[] = {
         {"two calls that match no overload: two errors, the candidates folded in",
          {{"config.json", probeEntry}, {"assets/shaders/probe/Probe.frag", overloads}},
          {"assets/shaders/probe/Probe.frag:6:C: error: no matching function for call to "
@@ -273,14 +273,7 @@ TEST(ShowCheck, SpeaksOncePerMistakeByTheFilesRealName) {
          {},
          "0 errors, 0 warnings"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PlayerRun run = checkShow(c.files);
-        std::vector<std::string> expected = c.expected;
-        expected.push_back(c.count);
-        EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
-        EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
-    }
+    for (const CheckCase& c : cases) expectCheckPrints(c);
 }
 
 // The problems the player finds while reading a show, each found by --check too, at its place and
@@ -294,13 +287,7 @@ TEST(ShowCheck, FindsWhatThePlayerFindsWhileReading) {
     for (int i = 1; i < 70; ++i)
         deepChain +=
             "float f" + std::to_string(i) + "() { return f" + std::to_string(i - 1) + "(); }\n";
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> files;
-        std::vector<std::string> expected; // every line before the count
-        const char* count;
-    };
-    const Case cases[] = {
+    const CheckCase cases[] = {
         {"tracks: a number track on alpha plays; keys out of order, of mixed kinds or in beats "
          "without a bpm are left out",
          {{"config.json", R"({"audio": {"bpm": 0}, "entries": [
@@ -350,14 +337,7 @@ TEST(ShowCheck, FindsWhatThePlayerFindsWhileReading) {
           "more than the limit of 64 (the longest chain, from mainImage, is 71 deep)"},
          "1 errors, 0 warnings"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PlayerRun run = checkShow(c.files);
-        std::vector<std::string> expected = c.expected;
-        expected.push_back(c.count);
-        EXPECT_EQ(withoutShaderColumns(run.lines), expected) << run.joined();
-        EXPECT_EQ(run.exitCode, std::string(c.count).rfind("0 errors", 0) == 0 ? 0 : 1);
-    }
+    for (const CheckCase& c : cases) expectCheckPrints(c);
 }
 
 // The tracks the player leaves out are the tracks --check calls errors, one for one, in entries,

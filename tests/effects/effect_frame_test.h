@@ -17,7 +17,7 @@
 
 namespace velmora::test {
 
-// The spec of an effect of `type` whose shaders are in the fixture folder `folder`.
+// An effect of `type` whose shaders are in the fixture folder `folder`, ready to build.
 inline EffectSpec fixtureEffectSpec(const std::string& folder, const char* type,
                                     const std::string& params) {
     EffectSpec spec;
